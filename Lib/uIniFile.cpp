@@ -208,7 +208,7 @@ std::optional<std::int32_t> ParseIniInteger(std::u16string_view text) {
 
 std::u16string TIniFile::ReadString(std::u16string_view section, std::u16string_view key,
                                     const std::u16string &defaultValue) const {
-  const auto doc = ParseDocument(ReadForReading(fileName_));
+  const auto doc = ParseDocument(ReadForReading(FFileName));
   const auto found = Find(doc, section, key);
   if (!found.KeyLine)
     return defaultValue;
@@ -236,7 +236,7 @@ bool TIniFile::ReadBool(std::u16string_view section, std::u16string_view key,
 
 void TIniFile::WriteString(std::u16string_view section, std::u16string_view key,
                            std::u16string_view value) const {
-  const auto doc = ParseDocument(ReadForWriting(fileName_));
+  const auto doc = ParseDocument(ReadForWriting(FFileName));
   const auto found = Find(doc, section, key);
   std::string lineBreak = "\r\n";
   for (size_t i = 0; i < doc.lines.size(); ++i)
@@ -279,7 +279,7 @@ void TIniFile::WriteString(std::u16string_view section, std::u16string_view key,
     out += "[" + Utf16ToUtf8(SingleLine(Trim(section))) + "]" + lineBreak;
     out += keyName + "=" + encoded + lineBreak;
   }
-  WriteFileAtomic(fileName_, out);
+  WriteFileAtomic(FFileName, out);
 }
 
 void TIniFile::WriteInteger(std::u16string_view section, std::u16string_view key,

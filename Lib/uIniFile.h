@@ -26,9 +26,9 @@ public:
   // stored whole and cut on reading.
   static constexpr size_t MaxValueLength = 2047;
 
-  explicit TIniFile(std::u16string fileName) : fileName_(std::move(fileName)) {}
+  explicit TIniFile(std::u16string fileName) : FFileName(std::move(fileName)) {}
 
-  const std::u16string &FileName() const { return fileName_; }
+  const std::u16string &FileName() const { return FFileName; }
 
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                             const std::u16string &defaultValue) const;
@@ -45,7 +45,7 @@ public:
   void WriteBool(std::u16string_view section, std::u16string_view key, bool value) const;
 
 private:
-  std::u16string fileName_;
+  std::u16string FFileName;
 };
 
 // An integer as the INI file holds it: optional sign, then decimal digits, or

@@ -57,16 +57,16 @@ bool IsWritableFolder(const std::u16string &folder) {
 
 TLinuxAppInfo::TLinuxAppInfo(const std::u16string &executableFolder,
                              const std::u16string &configHome, const std::u16string &homeFolder) {
-  homeFolder_ = WithoutTrailingSlash(homeFolder.empty() ? HomeFromSystem() : homeFolder);
+  FHomeFolder = WithoutTrailingSlash(homeFolder.empty() ? HomeFromSystem() : homeFolder);
   const auto exeFolder =
       WithoutTrailingSlash(executableFolder.empty() ? ExecutableFolder() : executableFolder);
   // An installed program's folder (/usr/bin) is not the user's to write: the
   // settings then live in the user's configuration folder.
   if (IsWritableFolder(exeFolder)) {
-    programFolder_ = exeFolder;
+    FProgramFolder = exeFolder;
   } else {
-    const auto config = configHome.empty() ? ConfigHomeFromSystem(homeFolder_) : configHome;
-    programFolder_ = WithoutTrailingSlash(config) + u"/murmelo";
+    const auto config = configHome.empty() ? ConfigHomeFromSystem(FHomeFolder) : configHome;
+    FProgramFolder = WithoutTrailingSlash(config) + u"/murmelo";
   }
 }
 

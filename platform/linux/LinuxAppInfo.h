@@ -14,14 +14,14 @@ public:
                          const std::u16string &configHome = {},
                          const std::u16string &homeFolder = {});
 
-  std::u16string ProgramFolder() const override { return programFolder_; }
+  std::u16string ProgramFolder() const override { return FProgramFolder; }
   std::array<std::uint16_t, 4> FileVersion() const override;
-  std::u16string AppDataFolder() const override { return homeFolder_; }
+  std::u16string AppDataFolder() const override { return FHomeFolder; }
   std::u16string CommonStartMenuFolder() const override;
 
 private:
-  std::u16string programFolder_;
-  std::u16string homeFolder_;
+  std::u16string FProgramFolder;
+  std::u16string FHomeFolder;
 };
 
 } // namespace platform::linux_impl

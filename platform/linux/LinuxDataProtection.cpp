@@ -83,16 +83,16 @@ std::string DefaultMachineIdFile() {
 } // namespace
 
 TLinuxDataProtection::TLinuxDataProtection(std::string machineIdFile)
-    : machineIdFile_(machineIdFile.empty() ? DefaultMachineIdFile() : std::move(machineIdFile)) {
+    : FMachineIdFile(machineIdFile.empty() ? DefaultMachineIdFile() : std::move(machineIdFile)) {
   if (sodium_init() < 0)
     throw std::runtime_error("libsodium cannot be initialised");
 }
 
 TBytes TLinuxDataProtection::Protect(const TBytes &data, const std::u16string &description,
                                      const TBytes &entropy, bool machineScope) {
-  const auto machineId = ReadMachineId(machineIdFile_);
+  const auto machineId = ReadMachineId(FMachineIdFile);
   if (!machineId)
-    throw std::runtime_error("Cannot read the machine id \"" + machineIdFile_ + "\"");
+    throw std::runtime_error("Cannot read the machine id \"" + FMachineIdFile + "\"");
   const std::uint8_t scope = machineScope ? kMachineScope : kUserScope;
   TKeyHolder key;
   if (!DeriveKey(*machineId, entropy, scope, key.Key))
@@ -127,7 +127,7 @@ bool TLinuxDataProtection::Unprotect(const TBytes &blob, const TBytes &entropy, 
   if (blob.size() < kHeaderSize + kNonceSize + kTagSize + 4 || blob[0] != kVersion ||
       (blob[1] != kMachineScope && blob[1] != kUserScope))
     return false;
-  const auto machineId = ReadMachineId(machineIdFile_);
+  const auto machineId = ReadMachineId(FMachineIdFile);
   TKeyHolder key;
   if (!machineId || !DeriveKey(*machineId, entropy, blob[1], key.Key))
     return false;

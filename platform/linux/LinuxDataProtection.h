@@ -21,7 +21,7 @@ public:
                  std::u16string &description) override;
 
 private:
-  std::string machineIdFile_;
+  std::string FMachineIdFile;
 };
 
 } // namespace platform::linux_impl

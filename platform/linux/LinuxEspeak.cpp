@@ -86,111 +86,111 @@ int TLinuxEspeakEngine::WordsPerMinute(int rate) {
 
 TLinuxEspeakEngine::TLinuxEspeakEngine(std::shared_ptr<IAudioDevices> audio,
                                        const std::string &userLocale)
-    : audio_(std::move(audio)) {
+    : FAudio(std::move(audio)) {
   std::lock_guard library(LibraryLock());
-  sampleRate_ = InitialiseLibrary();
-  if (sampleRate_ > 0) {
+  FSampleRate = InitialiseLibrary();
+  if (FSampleRate > 0) {
     for (const espeak_VOICE **voice = espeak_ListVoices(nullptr); voice && *voice; ++voice) {
       const char *languages = (*voice)->languages;
       const std::string language =
           languages != nullptr && languages[0] != 0 ? LanguageTag(languages + 1) : "";
       const std::string name = (*voice)->name != nullptr ? (*voice)->name : "";
-      voices_.push_back(
+      FVoices.push_back(
           {name,
            {Utf8ToUtf16(name), Utf8ToUtf16("eSpeak NG - " + name + " (" + language + ")")},
            LocaleRank(language, userLocale)});
     }
-    std::stable_sort(voices_.begin(), voices_.end(),
+    std::stable_sort(FVoices.begin(), FVoices.end(),
                      [](const TVoiceInfo &a, const TVoiceInfo &b) { return a.Rank < b.Rank; });
   }
-  worker_ = std::thread([this] { Run(); });
+  FWorker = std::thread([this] { Run(); });
 }
 
 TLinuxEspeakEngine::~TLinuxEspeakEngine() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    queue_.clear();
-    ++generation_;
+    std::lock_guard lock(FMutex);
+    FStopping = true;
+    FQueue.clear();
+    ++FGeneration;
   }
-  changed_.notify_all();
-  worker_.join();
+  FChanged.notify_all();
+  FWorker.join();
 }
 
 std::vector<TSpeechEngineVoice> TLinuxEspeakEngine::Voices() {
   std::vector<TSpeechEngineVoice> shown;
-  for (const TVoiceInfo &voice : voices_)
+  for (const TVoiceInfo &voice : FVoices)
     shown.push_back(voice.Shown);
   return shown;
 }
 
 std::vector<std::u16string> TLinuxEspeakEngine::AudioOutputs() {
   std::vector<std::u16string> descriptions;
-  for (const TAudioSink &sink : audio_->Sinks())
+  for (const TAudioSink &sink : FAudio->Sinks())
     descriptions.push_back(sink.Description);
   return descriptions;
 }
 
-int TLinuxEspeakEngine::AudioOutput() { return output_; }
+int TLinuxEspeakEngine::AudioOutput() { return FOutput; }
 
 void TLinuxEspeakEngine::SetAudioOutput(int position) {
-  const std::vector<TAudioSink> sinks = audio_->Sinks();
+  const std::vector<TAudioSink> sinks = FAudio->Sinks();
   if (position < 0 || static_cast<size_t>(position) >= sinks.size()) {
-    output_ = -1;
-    outputSink_.clear();
+    FOutput = -1;
+    FOutputSink.clear();
     return;
   }
-  output_ = position;
-  outputSink_ = sinks[static_cast<size_t>(position)].Name;
+  FOutput = position;
+  FOutputSink = sinks[static_cast<size_t>(position)].Name;
 }
 
 void TLinuxEspeakEngine::SetVoice(int position) {
-  if (position < 0 || static_cast<size_t>(position) >= voices_.size())
+  if (position < 0 || static_cast<size_t>(position) >= FVoices.size())
     throw std::out_of_range("no such eSpeak NG voice");
-  voice_ = position;
+  FVoice = position;
 }
 
-int TLinuxEspeakEngine::Volume() { return volume_; }
-void TLinuxEspeakEngine::SetVolume(int volume) { volume_ = std::clamp(volume, 0, 100); }
-int TLinuxEspeakEngine::Rate() { return rate_; }
-void TLinuxEspeakEngine::SetRate(int rate) { rate_ = std::clamp(rate, -10, 10); }
+int TLinuxEspeakEngine::Volume() { return FVolume; }
+void TLinuxEspeakEngine::SetVolume(int volume) { FVolume = std::clamp(volume, 0, 100); }
+int TLinuxEspeakEngine::Rate() { return FRate; }
+void TLinuxEspeakEngine::SetRate(int rate) { FRate = std::clamp(rate, -10, 10); }
 
 bool TLinuxEspeakEngine::Speak(const std::u16string &text, TSpeakMode mode) {
   if (mode == TSpeakMode::PurgeText) {
-    std::lock_guard lock(mutex_);
-    queue_.clear();
-    ++generation_;
+    std::lock_guard lock(FMutex);
+    FQueue.clear();
+    ++FGeneration;
   }
-  if (sampleRate_ <= 0 || voices_.empty())
+  if (FSampleRate <= 0 || FVoices.empty())
     return false;
   // Without a sound server nothing could be heard: refuse rather than queue.
-  if (!streamWorks_ && !audio_->Reachable())
+  if (!FStreamWorks && !FAudio->Reachable())
     return false;
   TJob job;
   job.Phonemes = mode == TSpeakMode::Markup;
   const std::u16string safe = WithoutControlCodes(text);
   job.Text = Utf16ToUtf8(job.Phonemes ? MarkupToEspeak(safe) : safe);
-  job.Voice = voices_[static_cast<size_t>(voice_)].Id;
-  job.Volume = volume_;
-  job.Rate = rate_;
-  job.Sink = outputSink_;
+  job.Voice = FVoices[static_cast<size_t>(FVoice)].Id;
+  job.Volume = FVolume;
+  job.Rate = FRate;
+  job.Sink = FOutputSink;
   {
-    std::lock_guard lock(mutex_);
-    job.Generation = generation_;
-    queue_.push_back(std::move(job));
+    std::lock_guard lock(FMutex);
+    job.Generation = FGeneration;
+    FQueue.push_back(std::move(job));
   }
-  changed_.notify_all();
+  FChanged.notify_all();
   return true;
 }
 
 size_t TLinuxEspeakEngine::Queued() {
-  std::lock_guard lock(mutex_);
-  return queue_.size();
+  std::lock_guard lock(FMutex);
+  return FQueue.size();
 }
 
 bool TLinuxEspeakEngine::WaitIdle(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return queue_.empty() && !busy_; });
+  std::unique_lock lock(FMutex);
+  return FChanged.wait_for(lock, timeout, [this] { return FQueue.empty() && !FBusy; });
 }
 
 void TLinuxEspeakEngine::Run() {
@@ -200,17 +200,17 @@ void TLinuxEspeakEngine::Run() {
   for (;;) {
     TJob job;
     {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_)
+      std::unique_lock lock(FMutex);
+      FChanged.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+      if (FStopping)
         break;
-      job = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
+      job = std::move(FQueue.front());
+      FQueue.pop_front();
+      FBusy = true;
     }
     if (!stream || openSink != job.Sink) {
       stream.reset();
-      stream = audio_->Open(job.Sink, sampleRate_);
+      stream = FAudio->Open(job.Sink, FSampleRate);
       openSink = job.Sink;
     } else if (job.Generation != lastGeneration) {
       stream->Discard(); // what a purge cut off may still sit in the buffer
@@ -219,43 +219,43 @@ void TLinuxEspeakEngine::Run() {
     if (stream) {
       Synthesise(job, stream, openSink);
     }
-    streamWorks_ = stream != nullptr;
+    FStreamWorks = stream != nullptr;
     {
-      std::lock_guard lock(mutex_);
-      busy_ = false;
+      std::lock_guard lock(FMutex);
+      FBusy = false;
     }
-    changed_.notify_all();
+    FChanged.notify_all();
   }
 }
 
 void TLinuxEspeakEngine::Synthesise(const TJob &job, std::unique_ptr<IPcmStream> &stream,
                                     std::string &openSink) {
-  if (job.Generation != generation_)
+  if (job.Generation != FGeneration)
     return;
   std::lock_guard library(LibraryLock());
   espeak_SetVoiceByName(job.Voice.c_str());
   espeak_SetParameter(espeakVOLUME, job.Volume, 0);
   espeak_SetParameter(espeakRATE, WordsPerMinute(job.Rate), 0);
-  current_ = stream.get();
-  currentGeneration_ = job.Generation;
-  writeFailed_ = false;
+  FCurrent = stream.get();
+  FCurrentGeneration = job.Generation;
+  FWriteFailed = false;
   const unsigned flags = espeakCHARS_UTF8 | espeakENDPAUSE | (job.Phonemes ? espeakPHONEMES : 0);
   espeak_Synth(job.Text.c_str(), job.Text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, this);
-  current_ = nullptr;
-  if (writeFailed_) { // the sound server went away; reopen for the next text
+  FCurrent = nullptr;
+  if (FWriteFailed) { // the sound server went away; reopen for the next text
     stream.reset();
     openSink.clear();
   }
 }
 
 bool TLinuxEspeakEngine::TakeSamples(const short *samples, int count) {
-  if (current_ == nullptr || generation_ != currentGeneration_)
+  if (FCurrent == nullptr || FGeneration != FCurrentGeneration)
     return false;
-  if (!current_->Write(samples, static_cast<size_t>(count))) {
-    writeFailed_ = true;
+  if (!FCurrent->Write(samples, static_cast<size_t>(count))) {
+    FWriteFailed = true;
     return false;
   }
-  return generation_ == currentGeneration_;
+  return FGeneration == FCurrentGeneration;
 }
 
 } // namespace platform::linux_impl

@@ -72,32 +72,32 @@ private:
   bool TakeSamples(const short *samples, int count);
   friend struct TEspeakCallback;
 
-  std::shared_ptr<IAudioDevices> audio_;
-  int sampleRate_ = 0;
-  std::vector<TVoiceInfo> voices_;
+  std::shared_ptr<IAudioDevices> FAudio;
+  int FSampleRate = 0;
+  std::vector<TVoiceInfo> FVoices;
 
   // Main-thread state.
-  int voice_ = 0;
-  int volume_ = 100;
-  int rate_ = 0;
-  int output_ = -1;
-  std::string outputSink_;
+  int FVoice = 0;
+  int FVolume = 100;
+  int FRate = 0;
+  int FOutput = -1;
+  std::string FOutputSink;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<TJob> queue_;
-  bool busy_ = false;
-  bool stopping_ = false;
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<TJob> FQueue;
+  bool FBusy = false;
+  bool FStopping = false;
   // A purge starts a new generation; samples of older jobs are dropped.
-  std::atomic<std::uint64_t> generation_{0};
-  std::atomic<bool> streamWorks_{false}; // the last stream opened and wrote fine
+  std::atomic<std::uint64_t> FGeneration{0};
+  std::atomic<bool> FStreamWorks{false}; // the last stream opened and wrote fine
 
   // Worker-only state of the sentence being synthesised.
-  IPcmStream *current_ = nullptr;
-  std::uint64_t currentGeneration_ = 0;
-  bool writeFailed_ = false;
+  IPcmStream *FCurrent = nullptr;
+  std::uint64_t FCurrentGeneration = 0;
+  bool FWriteFailed = false;
 
-  std::thread worker_;
+  std::thread FWorker;
 };
 
 } // namespace platform::linux_impl

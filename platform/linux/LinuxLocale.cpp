@@ -62,14 +62,14 @@ constexpr TWindowsLocale kEnglishUs{0x0409, 1252};
 // A conversion descriptor closed with its scope.
 class TIconv {
 public:
-  TIconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+  TIconv(const char *to, const char *from) : FCd(iconv_open(to, from)) {}
   ~TIconv() {
     if (ok())
-      iconv_close(cd_);
+      iconv_close(FCd);
   }
   TIconv(const TIconv &) = delete;
   TIconv &operator=(const TIconv &) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return FCd != reinterpret_cast<iconv_t>(-1); }
 
   // Converts as much as it can; returns the errno that stopped it, 0 when
   // all input was taken.
@@ -79,7 +79,7 @@ public:
       char *inPtr = const_cast<char *>(in);
       char *outPtr = buffer;
       size_t outLeft = sizeof buffer;
-      const size_t rc = iconv(cd_, inLeft > 0 ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
+      const size_t rc = iconv(FCd, inLeft > 0 ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
       const int err = rc == static_cast<size_t>(-1) ? errno : 0;
       out.append(buffer, static_cast<size_t>(outPtr - buffer));
       in = inPtr;
@@ -89,7 +89,7 @@ public:
   }
 
 private:
-  iconv_t cd_;
+  iconv_t FCd;
 };
 
 std::string CodePageName(std::uint32_t codePage) { return "CP" + std::to_string(codePage); }
@@ -133,8 +133,8 @@ TLinuxLocale::TLinuxLocale() : TLinuxLocale(EnvironmentLocale()) {}
 
 TLinuxLocale::TLinuxLocale(const std::string &localeName) {
   const auto windows = WindowsLocaleOf(localeName).value_or(kEnglishUs);
-  lcid_ = windows.Lcid;
-  codePage_ = windows.CodePage;
+  FLcid = windows.Lcid;
+  FCodePage = windows.CodePage;
 }
 
 std::string TLinuxLocale::ToAnsi(std::u16string_view text) const {
@@ -142,7 +142,7 @@ std::string TLinuxLocale::ToAnsi(std::u16string_view text) const {
   input.reserve(text.size() * 2);
   for (const char16_t c : text)
     AppendUtf16Le(input, c);
-  TIconv conv(CodePageName(codePage_).c_str(), "UTF-16LE");
+  TIconv conv(CodePageName(FCodePage).c_str(), "UTF-16LE");
   std::string out;
   const char *in = input.data();
   size_t left = input.size();
@@ -166,7 +166,7 @@ std::string TLinuxLocale::ToAnsi(std::u16string_view text) const {
 }
 
 std::u16string TLinuxLocale::FromAnsi(std::string_view bytes) const {
-  TIconv conv("UTF-16LE", CodePageName(codePage_).c_str());
+  TIconv conv("UTF-16LE", CodePageName(FCodePage).c_str());
   std::string utf16;
   const char *in = bytes.data();
   size_t left = bytes.size();

@@ -17,14 +17,14 @@ public:
   // A given locale name such as "ja_JP.UTF-8", "de_DE@euro" or "C".
   explicit TLinuxLocale(const std::string &localeName);
 
-  std::uint32_t UserLcid() const override { return lcid_; }
-  std::uint32_t AnsiCodePage() const override { return codePage_; }
+  std::uint32_t UserLcid() const override { return FLcid; }
+  std::uint32_t AnsiCodePage() const override { return FCodePage; }
   std::string ToAnsi(std::u16string_view text) const override;
   std::u16string FromAnsi(std::string_view bytes) const override;
 
 private:
-  std::uint32_t lcid_ = 0x0409;
-  std::uint32_t codePage_ = 1252;
+  std::uint32_t FLcid = 0x0409;
+  std::uint32_t FCodePage = 1252;
 };
 
 // The Windows locale identifier and ANSI code page of a POSIX locale name;

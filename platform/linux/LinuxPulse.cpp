@@ -20,39 +20,39 @@ constexpr char kClientName[] = "MURMELO";
 // deadline so that a missing or stuck server costs at most the timeout.
 class TPulseConnection {
 public:
-  TPulseConnection() : loop_(pa_mainloop_new()) {
-    if (loop_ == nullptr)
+  TPulseConnection() : FLoop(pa_mainloop_new()) {
+    if (FLoop == nullptr)
       return;
-    context_ = pa_context_new(pa_mainloop_get_api(loop_), kClientName);
-    if (context_ == nullptr ||
-        pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    FContext = pa_context_new(pa_mainloop_get_api(FLoop), kClientName);
+    if (FContext == nullptr ||
+        pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
       return;
-    ready_ = RunUntil([this] {
-               const pa_context_state_t state = pa_context_get_state(context_);
+    FReady = RunUntil([this] {
+               const pa_context_state_t state = pa_context_get_state(FContext);
                return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
              }) &&
-             pa_context_get_state(context_) == PA_CONTEXT_READY;
+             pa_context_get_state(FContext) == PA_CONTEXT_READY;
   }
   ~TPulseConnection() {
-    if (context_ != nullptr) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
+    if (FContext != nullptr) {
+      pa_context_disconnect(FContext);
+      pa_context_unref(FContext);
     }
-    if (loop_ != nullptr)
-      pa_mainloop_free(loop_);
+    if (FLoop != nullptr)
+      pa_mainloop_free(FLoop);
   }
   TPulseConnection(const TPulseConnection &) = delete;
   TPulseConnection &operator=(const TPulseConnection &) = delete;
 
-  bool Ready() const { return ready_; }
-  pa_context *Context() { return context_; }
+  bool Ready() const { return FReady; }
+  pa_context *Context() { return FContext; }
 
   template <typename Done> bool RunUntil(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline)
         return false;
-      if (pa_mainloop_iterate(loop_, 0, nullptr) < 0)
+      if (pa_mainloop_iterate(FLoop, 0, nullptr) < 0)
         return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -60,9 +60,9 @@ public:
   }
 
 private:
-  pa_mainloop *loop_ = nullptr;
-  pa_context *context_ = nullptr;
-  bool ready_ = false;
+  pa_mainloop *FLoop = nullptr;
+  pa_context *FContext = nullptr;
+  bool FReady = false;
 };
 
 struct TSinkList {
@@ -84,53 +84,53 @@ void OnSink(pa_context *, const pa_sink_info *info, int eol, void *data) {
 // the stream's short buffer, so it paces the synthesiser like a sound card.
 class TPulseStream final : public IPcmStream {
 public:
-  TPulseStream() : loop_(pa_threaded_mainloop_new()) {}
+  TPulseStream() : FLoop(pa_threaded_mainloop_new()) {}
   ~TPulseStream() override {
-    if (loop_ == nullptr)
+    if (FLoop == nullptr)
       return;
-    pa_threaded_mainloop_stop(loop_);
-    if (stream_ != nullptr) {
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
+    pa_threaded_mainloop_stop(FLoop);
+    if (FStream != nullptr) {
+      pa_stream_disconnect(FStream);
+      pa_stream_unref(FStream);
     }
-    if (context_ != nullptr) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
+    if (FContext != nullptr) {
+      pa_context_disconnect(FContext);
+      pa_context_unref(FContext);
     }
-    pa_threaded_mainloop_free(loop_);
+    pa_threaded_mainloop_free(FLoop);
   }
   TPulseStream(const TPulseStream &) = delete;
   TPulseStream &operator=(const TPulseStream &) = delete;
 
   bool Connect(const std::string &sinkName, int sampleRate) {
-    if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0)
+    if (FLoop == nullptr || pa_threaded_mainloop_start(FLoop) < 0)
       return false;
     {
-      TLock lock(loop_);
-      context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), kClientName);
-      if (context_ == nullptr ||
-          pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+      TLock lock(FLoop);
+      FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), kClientName);
+      if (FContext == nullptr ||
+          pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return false;
     }
-    if (!WaitFor([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
-                 [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); }))
+    if (!WaitFor([this] { return pa_context_get_state(FContext) == PA_CONTEXT_READY; },
+                 [this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(FContext)); }))
       return false;
     {
-      TLock lock(loop_);
+      TLock lock(FLoop);
       const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(sampleRate), 1};
-      stream_ = pa_stream_new(context_, "speech", &spec, nullptr);
-      if (stream_ == nullptr)
+      FStream = pa_stream_new(FContext, "speech", &spec, nullptr);
+      if (FStream == nullptr)
         return false;
       // A short buffer (100 ms), so that a purge is heard at once.
       const auto none = static_cast<std::uint32_t>(-1);
       const pa_buffer_attr attr{none, static_cast<std::uint32_t>(sampleRate / 10) * 2, none, none,
                                 none};
-      if (pa_stream_connect_playback(stream_, sinkName.empty() ? nullptr : sinkName.c_str(), &attr,
+      if (pa_stream_connect_playback(FStream, sinkName.empty() ? nullptr : sinkName.c_str(), &attr,
                                      PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)
         return false;
     }
-    return WaitFor([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; },
-                   [this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); });
+    return WaitFor([this] { return pa_stream_get_state(FStream) == PA_STREAM_READY; },
+                   [this] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(FStream)); });
   }
 
   // Waits for room in the stream by looking every 10 ms: the main loop's own
@@ -142,15 +142,15 @@ public:
     auto progress = std::chrono::steady_clock::now();
     while (left > 0) {
       {
-        TLock lock(loop_);
-        if (pa_stream_get_state(stream_) != PA_STREAM_READY)
+        TLock lock(FLoop);
+        if (pa_stream_get_state(FStream) != PA_STREAM_READY)
           return false;
-        size_t room = pa_stream_writable_size(stream_);
+        size_t room = pa_stream_writable_size(FStream);
         if (room == static_cast<size_t>(-1))
           return false;
         if (room > 0) {
           room = std::min(room, left);
-          if (pa_stream_write(stream_, bytes, room, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+          if (pa_stream_write(FStream, bytes, room, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return false;
           bytes += room;
           left -= room;
@@ -166,18 +166,18 @@ public:
   }
 
   void Discard() override {
-    TLock lock(loop_);
-    if (pa_operation *operation = pa_stream_flush(stream_, nullptr, nullptr))
+    TLock lock(FLoop);
+    if (pa_operation *operation = pa_stream_flush(FStream, nullptr, nullptr))
       pa_operation_unref(operation);
   }
 
 private:
   struct TLock {
-    explicit TLock(pa_threaded_mainloop *loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~TLock() { pa_threaded_mainloop_unlock(loop_); }
+    explicit TLock(pa_threaded_mainloop *loop) : FLoop(loop) { pa_threaded_mainloop_lock(FLoop); }
+    ~TLock() { pa_threaded_mainloop_unlock(FLoop); }
     TLock(const TLock &) = delete;
     TLock &operator=(const TLock &) = delete;
-    pa_threaded_mainloop *loop_;
+    pa_threaded_mainloop *FLoop;
   };
 
   // Polls with a deadline: the main loop's wait has none.
@@ -185,7 +185,7 @@ private:
     const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
     for (;;) {
       {
-        TLock lock(loop_);
+        TLock lock(FLoop);
         if (good())
           return true;
         if (bad())
@@ -197,9 +197,9 @@ private:
     }
   }
 
-  pa_threaded_mainloop *loop_;
-  pa_context *context_ = nullptr;
-  pa_stream *stream_ = nullptr;
+  pa_threaded_mainloop *FLoop;
+  pa_context *FContext = nullptr;
+  pa_stream *FStream = nullptr;
 };
 
 } // namespace

@@ -7,64 +7,64 @@ namespace platform::linux_impl {
 class TRecordingAudio::TStream final : public IPcmStream {
 public:
   TStream(TRecordingAudio &owner, std::string sinkName, int sampleRate)
-      : owner_(owner), sinkName_(std::move(sinkName)), sampleRate_(sampleRate) {}
+      : FOwner(owner), FSinkName(std::move(sinkName)), FSampleRate(sampleRate) {}
 
   bool Write(const std::int16_t *samples, size_t count) override {
     {
-      std::lock_guard lock(owner_.mutex_);
-      auto &recording = owner_.recording_;
+      std::lock_guard lock(FOwner.FMutex);
+      auto &recording = FOwner.FRecording;
       if (recording.Samples.empty())
-        owner_.first_ = std::chrono::steady_clock::now();
-      recording.SampleRate = sampleRate_;
+        FOwner.FFirst = std::chrono::steady_clock::now();
+      recording.SampleRate = FSampleRate;
       recording.Samples.insert(recording.Samples.end(), samples, samples + count);
-      recording.SinkOfWrite.push_back(sinkName_);
+      recording.SinkOfWrite.push_back(FSinkName);
     }
-    owner_.arrived_.notify_all();
-    if (owner_.options_.RealTime)
-      std::this_thread::sleep_for(std::chrono::microseconds(count * 1'000'000 / sampleRate_));
+    FOwner.FArrived.notify_all();
+    if (FOwner.FOptions.RealTime)
+      std::this_thread::sleep_for(std::chrono::microseconds(count * 1'000'000 / FSampleRate));
     return true;
   }
 
   void Discard() override {
-    std::lock_guard lock(owner_.mutex_);
-    owner_.recording_.Discards.push_back(owner_.recording_.Samples.size());
+    std::lock_guard lock(FOwner.FMutex);
+    FOwner.FRecording.Discards.push_back(FOwner.FRecording.Samples.size());
   }
 
 private:
-  TRecordingAudio &owner_;
-  std::string sinkName_;
-  int sampleRate_;
+  TRecordingAudio &FOwner;
+  std::string FSinkName;
+  int FSampleRate;
 };
 
 TRecordingAudio::TRecordingAudio() : TRecordingAudio(TOptions{}) {}
 
-TRecordingAudio::TRecordingAudio(TOptions options) : options_(std::move(options)) {}
+TRecordingAudio::TRecordingAudio(TOptions options) : FOptions(std::move(options)) {}
 
-std::vector<TAudioSink> TRecordingAudio::Sinks() { return options_.Sinks; }
+std::vector<TAudioSink> TRecordingAudio::Sinks() { return FOptions.Sinks; }
 
-bool TRecordingAudio::Reachable() { return options_.Reachable; }
+bool TRecordingAudio::Reachable() { return FOptions.Reachable; }
 
 std::unique_ptr<IPcmStream> TRecordingAudio::Open(const std::string &sinkName, int sampleRate) {
-  if (!options_.Reachable || sampleRate <= 0)
+  if (!FOptions.Reachable || sampleRate <= 0)
     return nullptr;
   return std::make_unique<TStream>(*this, sinkName, sampleRate);
 }
 
 TRecordingAudio::TRecording TRecordingAudio::Take() {
-  std::lock_guard lock(mutex_);
-  TRecording taken = std::move(recording_);
-  recording_ = TRecording{};
+  std::lock_guard lock(FMutex);
+  TRecording taken = std::move(FRecording);
+  FRecording = TRecording{};
   return taken;
 }
 
 std::chrono::steady_clock::time_point TRecordingAudio::FirstSample() {
-  std::lock_guard lock(mutex_);
-  return first_;
+  std::lock_guard lock(FMutex);
+  return FFirst;
 }
 
 bool TRecordingAudio::WaitForSamples(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return arrived_.wait_for(lock, timeout, [this] { return !recording_.Samples.empty(); });
+  std::unique_lock lock(FMutex);
+  return FArrived.wait_for(lock, timeout, [this] { return !FRecording.Samples.empty(); });
 }
 
 } // namespace platform::linux_impl

@@ -69,11 +69,11 @@ public:
 
 private:
   class TStream;
-  TOptions options_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  TRecording recording_;
-  std::chrono::steady_clock::time_point first_{};
+  TOptions FOptions;
+  std::mutex FMutex;
+  std::condition_variable FArrived;
+  TRecording FRecording;
+  std::chrono::steady_clock::time_point FFirst{};
 };
 
 } // namespace platform::linux_impl

@@ -31,7 +31,7 @@ public:
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &saved_);
+    pthread_sigmask(SIG_BLOCK, &pipe, &FSaved);
   }
   ~TNoBrokenPipe() {
     sigset_t pipe;
@@ -40,13 +40,13 @@ public:
     const timespec none{0, 0};
     while (sigtimedwait(&pipe, nullptr, &none) > 0) {
     }
-    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    pthread_sigmask(SIG_SETMASK, &FSaved, nullptr);
   }
   TNoBrokenPipe(const TNoBrokenPipe &) = delete;
   TNoBrokenPipe &operator=(const TNoBrokenPipe &) = delete;
 
 private:
-  sigset_t saved_;
+  sigset_t FSaved;
 };
 
 // How long the server may take to answer before it counts as missing (at
@@ -131,15 +131,15 @@ TLinuxSpeechDispatcher::Open(const std::string &socketPath) {
 }
 
 TLinuxSpeechDispatcher::TLinuxSpeechDispatcher(std::unique_ptr<TConnection> connection)
-    : connection_(std::move(connection)) {
-  SPDVoice **voices = spd_list_synthesis_voices(connection_->Handle);
+    : FConnection(std::move(connection)) {
+  SPDVoice **voices = spd_list_synthesis_voices(FConnection->Handle);
   for (SPDVoice **voice = voices; voice != nullptr && *voice != nullptr; ++voice) {
     const std::string name = (*voice)->name != nullptr ? (*voice)->name : "";
     const std::string language = (*voice)->language != nullptr ? (*voice)->language : "";
-    voiceIds_.push_back(name);
+    FVoiceIds.push_back(name);
     // The language goes into the shown name, which decides the language of
     // the program's own messages.
-    voices_.push_back({Utf8ToUtf16(name + " (" + language + ")"),
+    FVoices.push_back({Utf8ToUtf16(name + " (" + language + ")"),
                        Utf8ToUtf16("speech-dispatcher - " + name + " (" + language + ")")});
   }
   if (voices != nullptr)
@@ -148,7 +148,7 @@ TLinuxSpeechDispatcher::TLinuxSpeechDispatcher(std::unique_ptr<TConnection> conn
 
 TLinuxSpeechDispatcher::~TLinuxSpeechDispatcher() = default;
 
-std::vector<TSpeechEngineVoice> TLinuxSpeechDispatcher::Voices() { return voices_; }
+std::vector<TSpeechEngineVoice> TLinuxSpeechDispatcher::Voices() { return FVoices; }
 
 std::vector<std::u16string> TLinuxSpeechDispatcher::AudioOutputs() { return {}; }
 
@@ -157,37 +157,37 @@ int TLinuxSpeechDispatcher::AudioOutput() { return -1; }
 void TLinuxSpeechDispatcher::SetAudioOutput(int) {}
 
 void TLinuxSpeechDispatcher::SetVoice(int position) {
-  if (position < 0 || static_cast<size_t>(position) >= voiceIds_.size())
+  if (position < 0 || static_cast<size_t>(position) >= FVoiceIds.size())
     throw std::out_of_range("no such speech-dispatcher voice");
   // A server that went away shows in the failing Speak, which the program
   // reports, rather than as an error in choosing the voice.
   const TNoBrokenPipe guard;
-  spd_set_synthesis_voice(connection_->Handle, voiceIds_[static_cast<size_t>(position)].c_str());
+  spd_set_synthesis_voice(FConnection->Handle, FVoiceIds[static_cast<size_t>(position)].c_str());
 }
 
-int TLinuxSpeechDispatcher::Volume() { return volume_; }
+int TLinuxSpeechDispatcher::Volume() { return FVolume; }
 
 void TLinuxSpeechDispatcher::SetVolume(int volume) {
-  volume_ = std::clamp(volume, 0, 100);
+  FVolume = std::clamp(volume, 0, 100);
   const TNoBrokenPipe guard;
   // speech-dispatcher's scale is -100..100 with 100 its normal loudness.
-  spd_set_volume(connection_->Handle, volume_ * 2 - 100);
+  spd_set_volume(FConnection->Handle, FVolume * 2 - 100);
 }
 
-int TLinuxSpeechDispatcher::Rate() { return rate_; }
+int TLinuxSpeechDispatcher::Rate() { return FRate; }
 
 void TLinuxSpeechDispatcher::SetRate(int rate) {
-  rate_ = std::clamp(rate, -10, 10);
+  FRate = std::clamp(rate, -10, 10);
   const TNoBrokenPipe guard;
-  spd_set_voice_rate(connection_->Handle, rate_ * 10); // -100..100, 0 normal
+  spd_set_voice_rate(FConnection->Handle, FRate * 10); // -100..100, 0 normal
 }
 
 bool TLinuxSpeechDispatcher::Speak(const std::u16string &text, TSpeakMode mode) {
   const TNoBrokenPipe guard;
   if (mode == TSpeakMode::PurgeText)
-    spd_cancel(connection_->Handle);
+    spd_cancel(FConnection->Handle);
   const std::u16string plain = mode == TSpeakMode::Markup ? MarkupPlainText(text) : text;
-  return spd_say(connection_->Handle, SPD_TEXT, Utf16ToUtf8(plain).c_str()) >= 0;
+  return spd_say(FConnection->Handle, SPD_TEXT, Utf16ToUtf8(plain).c_str()) >= 0;
 }
 
 } // namespace platform::linux_impl

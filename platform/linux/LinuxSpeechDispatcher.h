@@ -35,11 +35,11 @@ private:
   struct TConnection; // the library's connection, closed with the engine
   explicit TLinuxSpeechDispatcher(std::unique_ptr<TConnection> connection);
 
-  std::unique_ptr<TConnection> connection_;
-  std::vector<std::string> voiceIds_;
-  std::vector<TSpeechEngineVoice> voices_;
-  int volume_ = 100;
-  int rate_ = 0;
+  std::unique_ptr<TConnection> FConnection;
+  std::vector<std::string> FVoiceIds;
+  std::vector<TSpeechEngineVoice> FVoices;
+  int FVolume = 100;
+  int FRate = 0;
 };
 
 } // namespace platform::linux_impl

@@ -10,13 +10,13 @@ TLinuxSpeechEngines::TLinuxSpeechEngines()
     : TLinuxSpeechEngines(std::make_shared<TLinuxPulseAudio>(), true) {}
 
 TLinuxSpeechEngines::TLinuxSpeechEngines(std::shared_ptr<IAudioDevices> audio, bool useDispatcher)
-    : dispatcher_(useDispatcher ? TLinuxSpeechDispatcher::Open() : nullptr),
-      espeak_(std::make_unique<TLinuxEspeakEngine>(std::move(audio))) {}
+    : FDispatcher(useDispatcher ? TLinuxSpeechDispatcher::Open() : nullptr),
+      FEspeak(std::make_unique<TLinuxEspeakEngine>(std::move(audio))) {}
 
 TLinuxSpeechEngines::~TLinuxSpeechEngines() = default;
 
-ISpeechEngine *TLinuxSpeechEngines::FirstEngine() { return dispatcher_.get(); }
+ISpeechEngine *TLinuxSpeechEngines::FirstEngine() { return FDispatcher.get(); }
 
-ISpeechEngine *TLinuxSpeechEngines::SecondEngine() { return espeak_.get(); }
+ISpeechEngine *TLinuxSpeechEngines::SecondEngine() { return FEspeak.get(); }
 
 } // namespace platform::linux_impl

@@ -25,8 +25,8 @@ public:
   ISpeechEngine *SecondEngine() override;
 
 private:
-  std::unique_ptr<TLinuxSpeechDispatcher> dispatcher_;
-  std::unique_ptr<TLinuxEspeakEngine> espeak_;
+  std::unique_ptr<TLinuxSpeechDispatcher> FDispatcher;
+  std::unique_ptr<TLinuxEspeakEngine> FEspeak;
 };
 
 } // namespace platform::linux_impl

@@ -15,14 +15,14 @@ constexpr int kConnectTimeoutMs = 1000;
 
 class TSocket final : public ITcpConnection {
 public:
-  explicit TSocket(int fd) : fd_(fd) {}
-  ~TSocket() override { close(fd_); }
+  explicit TSocket(int fd) : FFd(fd) {}
+  ~TSocket() override { close(FFd); }
   TSocket(const TSocket &) = delete;
   TSocket &operator=(const TSocket &) = delete;
 
   bool Write(std::string_view bytes) override {
     while (!bytes.empty()) {
-      const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      const ssize_t sent = send(FFd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (sent < 0 && errno == EINTR)
         continue;
       if (sent <= 0)
@@ -33,7 +33,7 @@ public:
   }
 
 private:
-  int fd_;
+  int FFd;
 };
 
 // Connects without blocking longer than the time-out, then makes the socket

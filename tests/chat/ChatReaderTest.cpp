@@ -23,11 +23,11 @@ const std::u16string kNoMatch = u"^\\x{1}";
 
 class ChatReader : public ::testing::Test {
 protected:
-  ChatReader() : services_(MakeServices()) { LoadFileList(); }
+  ChatReader() : FServices(MakeServices()) { LoadFileList(); }
   platform::TServices MakeServices() {
     platform::TServices s;
-    s.AppInfo = &appInfo_;
-    s.Locale = &locale_;
+    s.AppInfo = &FAppInfo;
+    s.Locale = &FLocale;
     return s;
   }
   std::u16string Read(const std::u16string &path, std::int64_t from, int encoding,
@@ -35,16 +35,16 @@ protected:
     return ReadAppendedText(path, from, encoding, kCustom, kNoMatch, end);
   }
 
-  FakeAppInfo appInfo_;
-  FakeLocale locale_;
-  ScopedServices services_;
-  TempFolder dir_;
+  FakeAppInfo FAppInfo;
+  FakeLocale FLocale;
+  ScopedServices FServices;
+  TempFolder FDir;
 };
 
 } // namespace
 
 TEST_F(ChatReader, ReadsExactlyTheAppendedRange) {
-  const auto path = dir_.Write("chat.txt", "old line\nnew one\r\nand two\n");
+  const auto path = FDir.Write("chat.txt", "old line\nnew one\r\nand two\n");
   EXPECT_EQ(Read(path, 9, 0), u"new one\r\nand two");
   // The watch recorded 18 bytes for this change: the rest is read at the next one.
   EXPECT_EQ(Read(path, 9, 0, 18), u"new one");
@@ -68,15 +68,15 @@ TEST_F(ChatReader, DecodesByEncodingAndByteOrderMarkAtTheReadPosition) {
       {"unknown encoding", "text\n", 0, 7, u""},
   };
   for (const auto &c : cases) {
-    const auto path = dir_.Write("c.txt", c.bytes);
+    const auto path = FDir.Write("c.txt", c.bytes);
     EXPECT_EQ(Read(path, c.from, c.encoding), c.expected) << c.name;
   }
 }
 
 TEST_F(ChatReader, CharacterSplitAcrossTwoWritesYieldsNeitherHalf) {
-  const auto path = dir_.Write("chat.txt", "\xE7\x8C"); // first two bytes of a kanji
+  const auto path = FDir.Write("chat.txt", "\xE7\x8C"); // first two bytes of a kanji
   const auto first = Read(path, 0, 0);
-  dir_.Write("chat.txt", "\xE7\x8C\xAB!\n");
+  FDir.Write("chat.txt", "\xE7\x8C\xAB!\n");
   const auto second = Read(path, 2, 0);
   EXPECT_EQ(first.find(u'\u732B'), std::u16string::npos);
   EXPECT_EQ(second.find(u'\u732B'), std::u16string::npos);
@@ -84,7 +84,7 @@ TEST_F(ChatReader, CharacterSplitAcrossTwoWritesYieldsNeitherHalf) {
 }
 
 TEST_F(ChatReader, ReadsBeyondFourGibibytes) {
-  const auto path = dir_.Write("big.txt", "");
+  const auto path = FDir.Write("big.txt", "");
   const std::int64_t size = 4LL * 1024 * 1024 * 1024 + 7; // sparse, costs no disk
   const int fd = open(ToPath(path).c_str(), O_WRONLY);
   ASSERT_EQ(ftruncate(fd, size), 0);
@@ -94,19 +94,19 @@ TEST_F(ChatReader, ReadsBeyondFourGibibytes) {
 }
 
 TEST_F(ChatReader, BlockedFileIsNeitherOpenedNorRead) {
-  WriteUtf8BomLines(appInfo_.ProgramFolder() + u"/BlackFiles.txt",
+  WriteUtf8BomLines(FAppInfo.ProgramFolder() + u"/BlackFiles.txt",
                     {std::u16string(FileListHeader), u"chat"});
   LoadFileList();
   // Blocked by name: case and blanks around the name do not matter, and a
   // missing file raises nothing because it is never opened.
-  EXPECT_EQ(Read(dir_.File("Chat.TXT"), 0, 0), u"");
-  EXPECT_EQ(Read(dir_.File(" chat .txt"), 0, 0), u"");
-  EXPECT_EQ(Read(dir_.Write("other.txt", "spoken\n"), 0, 0), u"spoken");
+  EXPECT_EQ(Read(FDir.File("Chat.TXT"), 0, 0), u"");
+  EXPECT_EQ(Read(FDir.File(" chat .txt"), 0, 0), u"");
+  EXPECT_EQ(Read(FDir.Write("other.txt", "spoken\n"), 0, 0), u"spoken");
 }
 
 TEST_F(ChatReader, MissingFileRaisesAnErrorNamingIt) {
   try {
-    (void)Read(dir_.File("gone.txt"), 0, 0);
+    (void)Read(FDir.File("gone.txt"), 0, 0);
     FAIL() << "no error";
   } catch (const std::runtime_error &e) {
     EXPECT_NE(std::string(e.what()).find("gone.txt"), std::string::npos);

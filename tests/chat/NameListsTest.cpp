@@ -68,7 +68,7 @@ TEST_F(NameListsTest, WhiteListWarnings) {
   EXPECT_TRUE(WhiteListMode);
   EXPECT_TRUE(UserNames.empty());
   EXPECT_TRUE(IsNameMuted(u"bob.smith"));
-  locale_.Lcid = 0x0411;
+  FLocale.Lcid = 0x0411;
   EXPECT_EQ(CheckListsMessage(u""), u"ホワイトリストがカラなので，ムルメロは何も話しません。");
 }
 
@@ -89,7 +89,7 @@ TEST_F(NameListsTest, BlackListMutesItsNamesAndWarnsTheOwner) {
   EXPECT_EQ(CheckListsMessage(u"carol"), u"");
   // The own name is not trimmed.
   EXPECT_EQ(CheckListsMessage(u" bob_smith"), u"");
-  locale_.Lcid = 0x0411;
+  FLocale.Lcid = 0x0411;
   EXPECT_EQ(
       CheckListsMessage(u"bob_smith"),
       u"あなたの名前がブラックリストにありますので，ムルメロはあなたのチャットを話しません。");

@@ -4,10 +4,10 @@
 
 FakeAppInfo::FakeAppInfo() = default;
 
-std::u16string FakeAppInfo::ProgramFolder() const { return FromPath(folder_.Path() / "program"); }
+std::u16string FakeAppInfo::ProgramFolder() const { return FromPath(FFolder.Path() / "program"); }
 
-std::u16string FakeAppInfo::AppDataFolder() const { return FromPath(folder_.Path() / "home"); }
+std::u16string FakeAppInfo::AppDataFolder() const { return FromPath(FFolder.Path() / "home"); }
 
 std::u16string FakeAppInfo::CommonStartMenuFolder() const {
-  return FromPath(folder_.Path() / "applications");
+  return FromPath(FFolder.Path() / "applications");
 }

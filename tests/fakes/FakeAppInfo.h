@@ -14,9 +14,9 @@ public:
   std::u16string AppDataFolder() const override;
   std::u16string CommonStartMenuFolder() const override;
 
-  const TempFolder &Folder() const { return folder_; }
+  const TempFolder &Folder() const { return FFolder; }
   std::array<std::uint16_t, 4> Version{3, 0, 0, 1};
 
 private:
-  TempFolder folder_;
+  TempFolder FFolder;
 };

@@ -4,15 +4,15 @@ namespace {
 
 class TFakeConnection final : public platform::ITcpConnection {
 public:
-  TFakeConnection(FakeTcpClient &client, size_t index) : client_(client), index_(index) {}
+  TFakeConnection(FakeTcpClient &client, size_t index) : FClient(client), FIndex(index) {}
   bool Write(std::string_view bytes) override {
-    client_.Connections[index_].Writes.emplace_back(bytes);
+    FClient.Connections[FIndex].Writes.emplace_back(bytes);
     return true;
   }
 
 private:
-  FakeTcpClient &client_;
-  size_t index_;
+  FakeTcpClient &FClient;
+  size_t FIndex;
 };
 
 } // namespace

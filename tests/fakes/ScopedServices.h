@@ -5,13 +5,13 @@
 // Installs services for the life of a test and puts back what was there.
 class ScopedServices {
 public:
-  explicit ScopedServices(const platform::TServices &services) : saved_(platform::Services) {
+  explicit ScopedServices(const platform::TServices &services) : FSaved(platform::Services) {
     platform::Services = services;
   }
-  ~ScopedServices() { platform::Services = saved_; }
+  ~ScopedServices() { platform::Services = FSaved; }
   ScopedServices(const ScopedServices &) = delete;
   ScopedServices &operator=(const ScopedServices &) = delete;
 
 private:
-  platform::TServices saved_;
+  platform::TServices FSaved;
 };

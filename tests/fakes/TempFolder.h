@@ -11,7 +11,7 @@ public:
   TempFolder(const TempFolder &) = delete;
   TempFolder &operator=(const TempFolder &) = delete;
 
-  const std::filesystem::path &Path() const { return path_; }
+  const std::filesystem::path &Path() const { return FPath; }
   // The UTF-16 path of a file in the folder.
   std::u16string File(const std::string &name) const;
   // Writes bytes to a file in the folder and returns its UTF-16 path.
@@ -19,5 +19,5 @@ public:
   std::string Read(const std::string &name) const;
 
 private:
-  std::filesystem::path path_;
+  std::filesystem::path FPath;
 };

@@ -21,26 +21,26 @@ namespace {
 class TStandInReader {
 public:
   TStandInReader() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    FFd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    bind(FFd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
     socklen_t length = sizeof(address);
-    getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    listen(fd_, 8);
+    getsockname(FFd, reinterpret_cast<sockaddr *>(&address), &length);
+    FPort = ntohs(address.sin_port);
+    listen(FFd, 8);
   }
-  ~TStandInReader() { close(fd_); }
+  ~TStandInReader() { close(FFd); }
   TStandInReader(const TStandInReader &) = delete;
   TStandInReader &operator=(const TStandInReader &) = delete;
 
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const { return FPort; }
 
   // Accepts one connection and reads it to its end.
   std::future<std::string> AcceptOne() {
     return std::async(std::launch::async, [this] {
-      const int connection = accept(fd_, nullptr, nullptr);
+      const int connection = accept(FFd, nullptr, nullptr);
       std::string bytes;
       char buffer[4096];
       for (ssize_t got; (got = read(connection, buffer, sizeof(buffer))) > 0;)
@@ -51,8 +51,8 @@ public:
   }
 
 private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
+  int FFd = -1;
+  std::uint16_t FPort = 0;
 };
 
 std::string Header(std::uint8_t n) {

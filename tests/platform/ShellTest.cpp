@@ -23,20 +23,20 @@ namespace {
 class ShellTest : public ::testing::Test {
 protected:
   ShellTest() {
-    std::filesystem::create_directory(folder_.Path() / "bin");
-    recorder_ = folder_.Path() / "bin" / "recorder";
-    std::ofstream(recorder_) << "#!/bin/sh\n"
+    std::filesystem::create_directory(FFolder.Path() / "bin");
+    FRecorder = FFolder.Path() / "bin" / "recorder";
+    std::ofstream(FRecorder) << "#!/bin/sh\n"
                                 "out=\"$0.record\"\n"
                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
                                 "pwd >> \"$out.tmp\"\n"
                                 "mv \"$out.tmp\" \"$out\"\n";
-    std::filesystem::permissions(recorder_, std::filesystem::perms::owner_all);
-    std::filesystem::create_symlink(recorder_, folder_.Path() / "bin" / "xdg-open");
+    std::filesystem::permissions(FRecorder, std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink(FRecorder, FFolder.Path() / "bin" / "xdg-open");
     const char *path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
-    setenv("PATH", ((folder_.Path() / "bin").string() + ":" + savedPath_).c_str(), 1);
+    FSavedPath = path ? path : "";
+    setenv("PATH", ((FFolder.Path() / "bin").string() + ":" + FSavedPath).c_str(), 1);
   }
-  ~ShellTest() override { setenv("PATH", savedPath_.c_str(), 1); }
+  ~ShellTest() override { setenv("PATH", FSavedPath.c_str(), 1); }
 
   // The lines the program named by its path recorded, waiting for it.
   std::vector<std::string> Recorded(const std::filesystem::path &program) {
@@ -51,10 +51,10 @@ protected:
     return lines;
   }
 
-  TempFolder folder_;
-  std::filesystem::path recorder_;
-  std::string savedPath_;
-  TLinuxShell shell_;
+  TempFolder FFolder;
+  std::filesystem::path FRecorder;
+  std::string FSavedPath;
+  TLinuxShell FShell;
 };
 
 std::string Cwd() { return std::filesystem::current_path().string(); }
@@ -83,20 +83,20 @@ int Zombies() {
 
 TEST_F(ShellTest, OpenURLHandsTheAddressToXdgOpenWithoutAShell) {
   const std::string address = "https://example.invalid/a b;touch x$(id)`id`'\"&|>y";
-  shell_.OpenURL(Utf8ToUtf16(address));
-  EXPECT_EQ(Recorded(folder_.Path() / "bin" / "xdg-open"),
+  FShell.OpenURL(Utf8ToUtf16(address));
+  EXPECT_EQ(Recorded(FFolder.Path() / "bin" / "xdg-open"),
             (std::vector<std::string>{address, Cwd()}));
-  shell_.OpenURL(u"--help");
-  EXPECT_EQ(Recorded(folder_.Path() / "bin" / "xdg-open"),
+  FShell.OpenURL(u"--help");
+  EXPECT_EQ(Recorded(FFolder.Path() / "bin" / "xdg-open"),
             (std::vector<std::string>{"./--help", Cwd()}));
 }
 
 TEST_F(ShellTest, RunFileRunsAProgramAndOpensADocument) {
-  shell_.RunFile(FromPath(recorder_));
-  EXPECT_EQ(Recorded(recorder_), std::vector<std::string>{Cwd()});
-  const auto document = folder_.Write("notes.txt", "hello");
-  shell_.RunFile(document);
-  EXPECT_EQ(Recorded(folder_.Path() / "bin" / "xdg-open"),
+  FShell.RunFile(FromPath(FRecorder));
+  EXPECT_EQ(Recorded(FRecorder), std::vector<std::string>{Cwd()});
+  const auto document = FFolder.Write("notes.txt", "hello");
+  FShell.RunFile(document);
+  EXPECT_EQ(Recorded(FFolder.Path() / "bin" / "xdg-open"),
             (std::vector<std::string>{Utf16ToUtf8(document), Cwd()}));
   // Every child is reaped.
   for (int i = 0; i < 500 && Zombies() > 0; ++i)
@@ -105,19 +105,19 @@ TEST_F(ShellTest, RunFileRunsAProgramAndOpensADocument) {
 }
 
 TEST_F(ShellTest, RunShortcutStartsTheDesktopEntry) {
-  std::filesystem::create_directory(folder_.Path() / "work dir");
-  const auto entry = folder_.Write("reader.desktop",
+  std::filesystem::create_directory(FFolder.Path() / "work dir");
+  const auto entry = FFolder.Write("reader.desktop",
                                    "[Desktop Action other]\nExec=/bin/false\n"
                                    "[Desktop Entry]\nName=Reader\nExec[de]=/bin/false\n"
                                    "Exec=" +
-                                       recorder_.string() +
+                                       FRecorder.string() +
                                        " \"arg with space\" %U --opt=%f 100%% \"q\\\\\"x\\\\\"\"\n"
                                        "Path=" +
-                                       (folder_.Path() / "work dir").string() + "\n");
-  shell_.RunShortcut(entry);
-  EXPECT_EQ(Recorded(recorder_),
+                                       (FFolder.Path() / "work dir").string() + "\n");
+  FShell.RunShortcut(entry);
+  EXPECT_EQ(Recorded(FRecorder),
             (std::vector<std::string>{"arg with space", "--opt=", "100%", "q\"x\"",
-                                      (folder_.Path() / "work dir").string()}));
+                                      (FFolder.Path() / "work dir").string()}));
 }
 
 TEST(DesktopEntry, ReadsExecAndRejectsBrokenEntries) {

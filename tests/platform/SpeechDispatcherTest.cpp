@@ -30,40 +30,40 @@ using platform::linux_impl::TLinuxSpeechDispatcher;
 class TStandInServer {
 public:
   explicit TStandInServer(const std::string &path) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    FFd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-    listen(fd_, 1);
-    thread_ = std::thread([this] { Serve(); });
+    bind(FFd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    listen(FFd, 1);
+    FThread = std::thread([this] { Serve(); });
   }
   ~TStandInServer() {
-    shutdown(fd_, SHUT_RDWR);
-    close(fd_);
-    thread_.join();
+    shutdown(FFd, SHUT_RDWR);
+    close(FFd);
+    FThread.join();
   }
   TStandInServer(const TStandInServer &) = delete;
   TStandInServer &operator=(const TStandInServer &) = delete;
 
   // The server goes away under the client's feet.
-  void DropClient() { shutdown(client_.load(), SHUT_RDWR); }
+  void DropClient() { shutdown(FClient.load(), SHUT_RDWR); }
 
   std::vector<std::string> Commands() {
-    std::lock_guard lock(mutex_);
-    return commands_;
+    std::lock_guard lock(FMutex);
+    return FCommands;
   }
   std::vector<std::string> Spoken() {
-    std::lock_guard lock(mutex_);
-    return spoken_;
+    std::lock_guard lock(FMutex);
+    return FSpoken;
   }
 
 private:
   void Serve() {
-    const int client = accept(fd_, nullptr, nullptr);
+    const int client = accept(FFd, nullptr, nullptr);
     if (client < 0)
       return;
-    client_ = client;
+    FClient = client;
     std::string pending, line, text;
     bool receiving = false;
     char buffer[1024];
@@ -73,7 +73,7 @@ private:
         line = pending.substr(0, end);
         pending.erase(0, end + 2);
         std::string reply;
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(FMutex);
         if (receiving) {
           if (line != ".") {
             if (line.rfind("..", 0) == 0) // a leading dot travels doubled
@@ -82,10 +82,10 @@ private:
             continue;
           }
           receiving = false;
-          spoken_.push_back(text);
+          FSpoken.push_back(text);
           reply = "225-1\r\n225 OK MESSAGE QUEUED\r\n";
         } else {
-          commands_.push_back(line);
+          FCommands.push_back(line);
           for (char &c : line) // commands are not case-sensitive
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
           if (line == "SPEAK") {
@@ -107,11 +107,11 @@ private:
     close(client);
   }
 
-  int fd_ = -1;
-  std::atomic<int> client_{-1};
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<std::string> commands_, spoken_;
+  int FFd = -1;
+  std::atomic<int> FClient{-1};
+  std::thread FThread;
+  std::mutex FMutex;
+  std::vector<std::string> FCommands, FSpoken;
 };
 
 bool Contains(const std::vector<std::string> &lines, const std::string &wanted) {

@@ -59,29 +59,29 @@ TIdSetup Defaults() {
 
 class SetupTest : public ::testing::Test {
 protected:
-  SetupTest() : scoped_(Services()) {
-    std::filesystem::create_directories(ToPath(appInfo_.ProgramFolder()));
+  SetupTest() : FScoped(Services()) {
+    std::filesystem::create_directories(ToPath(FAppInfo.ProgramFolder()));
     InitSetup(::Setup);
   }
   ~SetupTest() override {
-    ::Setup = savedSetup_;
-    SpeechItems = savedItems_;
-    SecondLifeLogOptions = savedOptions_;
+    ::Setup = FSavedSetup;
+    SpeechItems = FSavedItems;
+    SecondLifeLogOptions = FSavedOptions;
   }
 
   platform::TServices Services() {
     platform::TServices services;
-    services.AppInfo = &appInfo_;
+    services.AppInfo = &FAppInfo;
     return services;
   }
-  void WriteIni(const std::string &text) { appInfo_.Folder().Write("program/Setup.ini", text); }
-  std::string ReadIni() const { return appInfo_.Folder().Read("program/Setup.ini"); }
+  void WriteIni(const std::string &text) { FAppInfo.Folder().Write("program/Setup.ini", text); }
+  std::string ReadIni() const { return FAppInfo.Folder().Read("program/Setup.ini"); }
 
-  FakeAppInfo appInfo_;
-  TIdSetup savedSetup_ = ::Setup;
-  TSpeechItems savedItems_ = SpeechItems;
-  TSecondLifeLogOptions savedOptions_ = SecondLifeLogOptions;
-  ScopedServices scoped_;
+  FakeAppInfo FAppInfo;
+  TIdSetup FSavedSetup = ::Setup;
+  TSpeechItems FSavedItems = SpeechItems;
+  TSecondLifeLogOptions FSavedOptions = SecondLifeLogOptions;
+  ScopedServices FScoped;
 };
 
 } // namespace
@@ -94,7 +94,7 @@ TEST_F(SetupTest, DefaultsAndTheFileBesideTheProgram) {
   EXPECT_EQ(d.SpeechVolume, 100);
   EXPECT_EQ(d.AudioOut, -1);
   EXPECT_EQ(d.OllamaNumCtx, 2048);
-  EXPECT_EQ(SetupFileName(), appInfo_.ProgramFolder() + u"/Setup.ini");
+  EXPECT_EQ(SetupFileName(), FAppInfo.ProgramFolder() + u"/Setup.ini");
 }
 
 TEST_F(SetupTest, UnusableFilesGiveTheDefaults) {
@@ -182,7 +182,7 @@ TEST_F(SetupTest, ValidationRepairsWhatWasRead) {
 }
 
 TEST_F(SetupTest, SaveWritesTheKeysInOrderAndLoadReadsThemBack) {
-  const auto chat = appInfo_.Folder().Write("chat.txt", "hello\n");
+  const auto chat = FAppInfo.Folder().Write("chat.txt", "hello\n");
   ::Setup.ChatType = 0;
   ::Setup.ChatFile = chat;
   ::Setup.ChatEncIndex = 1;
@@ -232,28 +232,28 @@ TEST_F(SetupTest, NumCtxAndUnknownLinesSurviveASave) {
 
 TEST_F(SetupTest, SaveIntoAnUnwritableFolderReportsTheFile) {
   // A program "folder" that is a plain file cannot be written even by root.
-  std::filesystem::remove_all(ToPath(appInfo_.ProgramFolder()));
-  appInfo_.Folder().Write("program", "not a folder");
+  std::filesystem::remove_all(ToPath(FAppInfo.ProgramFolder()));
+  FAppInfo.Folder().Write("program", "not a folder");
   try {
     SaveSetup();
     FAIL() << "no error";
   } catch (const std::runtime_error &e) {
     EXPECT_NE(std::string(e.what()).find("Setup.ini"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(appInfo_.Folder().Read("program"), "not a folder");
+  EXPECT_EQ(FAppInfo.Folder().Read("program"), "not a folder");
 }
 
 TEST_F(SetupTest, SaveIntoAReadOnlyFolderKeepsTheFile) {
   WriteIni("[TextChat]\r\nFileType=1\r\n");
-  std::filesystem::permissions(ToPath(appInfo_.ProgramFolder()),
+  std::filesystem::permissions(ToPath(FAppInfo.ProgramFolder()),
                                std::filesystem::perms::owner_read |
                                    std::filesystem::perms::owner_exec);
-  if (access(Utf16ToUtf8(appInfo_.ProgramFolder()).c_str(), W_OK) == 0)
+  if (access(Utf16ToUtf8(FAppInfo.ProgramFolder()).c_str(), W_OK) == 0)
     GTEST_SKIP() << "running as root: a read-only folder is still writable";
   ::Setup.ChatType = 0;
   EXPECT_THROW(SaveSetup(), std::runtime_error);
   EXPECT_EQ(ReadIni(), "[TextChat]\r\nFileType=1\r\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToPath(appInfo_.ProgramFolder())),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToPath(FAppInfo.ProgramFolder())),
                           std::filesystem::directory_iterator()),
             1); // no temporary file left behind
 }

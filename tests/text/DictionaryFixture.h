@@ -18,7 +18,7 @@
 // name lists as the program has them at start.
 class DictionaryFixture : public ::testing::Test {
 protected:
-  DictionaryFixture() : services_(Services()) {
+  DictionaryFixture() : FServices(Services()) {
     JapaneseMessages = false;
     LoadDictionary();
     UserNames.clear();
@@ -28,10 +28,10 @@ protected:
   ~DictionaryFixture() override { Dictionary.clear(); }
 
   std::filesystem::path ProgramPath(const std::string &name) const {
-    return ToPath(appInfo_.ProgramFolder()) / name;
+    return ToPath(FAppInfo.ProgramFolder()) / name;
   }
   void WriteProgramFile(const std::string &name, const std::string &bytes) const {
-    std::filesystem::create_directories(ToPath(appInfo_.ProgramFolder()));
+    std::filesystem::create_directories(ToPath(FAppInfo.ProgramFolder()));
     std::ofstream(ProgramPath(name), std::ios::binary | std::ios::trunc) << bytes;
   }
   std::string ReadProgramFile(const std::string &name) const {
@@ -41,15 +41,15 @@ protected:
   // Replaces the rules in memory without touching the file.
   static void SetRules(const TTransLists &rules) { Dictionary = rules; }
 
-  FakeAppInfo appInfo_;
-  FakeLocale locale_{0x0409, 1252};
+  FakeAppInfo FAppInfo;
+  FakeLocale FLocale{0x0409, 1252};
 
 private:
   platform::TServices Services() {
     platform::TServices services = platform::Services;
-    services.AppInfo = &appInfo_;
-    services.Locale = &locale_;
+    services.AppInfo = &FAppInfo;
+    services.Locale = &FLocale;
     return services;
   }
-  ScopedServices services_;
+  ScopedServices FServices;
 };
