@@ -16,8 +16,10 @@
 #include "app/uQtText.h"
 #include "app/uSVGIconList.h"
 #include "app/uVCLTheme.h"
+#include "settings/uSetup.h"
 #include "speech/uSpSpeechLib.h"
 #include "tests/app/AppTestEnvironment.h"
+#include "text/uMessages.h"
 
 namespace {
 
