@@ -189,3 +189,43 @@ TEST(IniFile, FailedWriteThrowsNamingTheFileAndKeepsIt) {
   }
   EXPECT_EQ(ini.ReadInteger(u"S", u"K", 0), 1);
 }
+
+TEST(IniFile, ADocumentTakesManyChangesAndWritesThemOnce) {
+  TempFolder folder;
+  const auto keyByKey = folder.Write("one.ini", kSample);
+  const auto together = folder.Write("all.ini", kSample);
+  const auto change = [](auto &ini) {
+    ini.WriteInteger(u"TextChat", u"FileType", 0);
+    ini.WriteString(u"SecondLife", u"Avatar", u" padded ");
+    ini.WriteBool(u"Ollama", u"isUse", true);
+    ini.WriteString(u"Ollama", u"Host", u"localhost");
+    ini.WriteString(u"textchat", u"RegEx", u"x");
+  };
+  const TIniFile oneKeyWriter(keyByKey);
+  change(oneKeyWriter);
+  TIniDocument document(together);
+  EXPECT_FALSE(document.Modified());
+  change(document);
+  EXPECT_EQ(folder.Read("all.ini"), kSample); // nothing written yet
+  EXPECT_EQ(document.ReadString(u"SecondLife", u"Avatar", u""), u" padded ");
+  document.Save();
+  EXPECT_EQ(folder.Read("all.ini"), folder.Read("one.ini"));
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNotReplaced) {
+  TempFolder folder;
+  // A folder where the file should be: it exists and cannot be read as one.
+  std::filesystem::create_directory(folder.Path() / "dir.ini");
+  TIniDocument document(folder.File("dir.ini"));
+  EXPECT_EQ(document.ReadInteger(u"S", u"K", 7), 7);
+  document.WriteInteger(u"S", u"K", 1);
+  try {
+    document.Save();
+    FAIL() << "no error";
+  } catch (const std::runtime_error &e) {
+    // The reading's error, not the writing's: nothing was attempted.
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot read", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("dir.ini"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir.ini"));
+}
