@@ -1,5 +1,6 @@
 #include "Lib/uIniFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -18,6 +19,14 @@ struct TParsedLine {
 
 TParsedLine ParseLine(std::string_view content) {
   TParsedLine result;
+  // Most lines of a long file are comments or blank: tell them by their
+  // bytes (the blanks and control codes trimmed are single bytes in UTF-8).
+  const size_t first = std::find_if(content.begin(), content.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) > 32; }) -
+                       content.begin();
+  if (first == content.size() || content[first] == ';' ||
+      (content[first] != '[' && content.find('=', first) == std::string_view::npos))
+    return result;
   const std::u16string line = Trim(Utf8ToUtf16(content));
   if (line.empty() || line[0] == u';')
     return result;
@@ -269,35 +278,4 @@ void TIniDocument::Save() const {
   if (FReadError)
     std::rethrow_exception(FReadError);
   WriteFileAtomic(FFileName, FBom + FText);
-}
-
-std::u16string TIniFile::ReadString(std::u16string_view section, std::u16string_view key,
-                                    const std::u16string &defaultValue) const {
-  return TIniDocument(FFileName).ReadString(section, key, defaultValue);
-}
-
-std::int32_t TIniFile::ReadInteger(std::u16string_view section, std::u16string_view key,
-                                   std::int32_t defaultValue) const {
-  return TIniDocument(FFileName).ReadInteger(section, key, defaultValue);
-}
-
-bool TIniFile::ReadBool(std::u16string_view section, std::u16string_view key,
-                        bool defaultValue) const {
-  return TIniDocument(FFileName).ReadBool(section, key, defaultValue);
-}
-
-void TIniFile::WriteString(std::u16string_view section, std::u16string_view key,
-                           std::u16string_view value) const {
-  TIniDocument document(FFileName);
-  document.WriteString(section, key, value);
-  document.Save();
-}
-
-void TIniFile::WriteInteger(std::u16string_view section, std::u16string_view key,
-                            std::int32_t value) const {
-  WriteString(section, key, IntToStr(value));
-}
-
-void TIniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) const {
-  WriteString(section, key, value ? u"1" : u"0");
 }

@@ -23,8 +23,8 @@
 // was written. Texts are read up to MaxValueLength UTF-16 code units; longer
 // values are stored whole and cut on reading.
 
-// The file held in memory: read once, any number of keys read and changed,
-// written back once, atomically.
+// The file is held in memory: read once, any number of keys read and
+// changed, written back once, atomically. Nothing stays open in between.
 class TIniDocument {
 public:
   static constexpr size_t MaxValueLength = 2047;
@@ -78,32 +78,6 @@ private:
   std::string FText; // UTF-8, after the mark
   std::vector<TLine> FLines;
   bool FModified = false;
-};
-
-// The file read and written one key at a time: every call reads the file
-// afresh, and every write replaces it, holding nothing between calls.
-class TIniFile {
-public:
-  static constexpr size_t MaxValueLength = TIniDocument::MaxValueLength;
-
-  explicit TIniFile(std::u16string fileName) : FFileName(std::move(fileName)) {}
-
-  const std::u16string &FileName() const { return FFileName; }
-
-  std::u16string ReadString(std::u16string_view section, std::u16string_view key,
-                            const std::u16string &defaultValue) const;
-  std::int32_t ReadInteger(std::u16string_view section, std::u16string_view key,
-                           std::int32_t defaultValue) const;
-  bool ReadBool(std::u16string_view section, std::u16string_view key, bool defaultValue) const;
-
-  // A failed write throws std::runtime_error naming the file.
-  void WriteString(std::u16string_view section, std::u16string_view key,
-                   std::u16string_view value) const;
-  void WriteInteger(std::u16string_view section, std::u16string_view key, std::int32_t value) const;
-  void WriteBool(std::u16string_view section, std::u16string_view key, bool value) const;
-
-private:
-  std::u16string FFileName;
 };
 
 // An integer as the INI file holds it: optional sign, then decimal digits, or
