@@ -54,7 +54,7 @@ private:
 // the lock when the process dies, so a killed save's file is free to go.
 class TTempFile {
 public:
-  explicit TTempFile(const fs::path &target, const fs::path &reportedPath) {
+  TTempFile(const fs::path &target, const fs::path &reportedPath) {
     std::random_device entropy;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = target.string();
@@ -73,9 +73,12 @@ public:
       FName = name;
       // A save in another process may have taken this file for a killed
       // one's between its creation and the lock, and removed it: try again.
-      struct stat own {
-      }, named{};
-      if (flock(fd, LOCK_EX) == 0 && fstat(fd, &own) == 0 && lstat(name.c_str(), &named) == 0 &&
+      // (A volume without locks saves all the same, only less guarded.)
+      while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      struct stat own {};
+      struct stat named {};
+      if (fstat(fd, &own) == 0 && lstat(name.c_str(), &named) == 0 &&
           IdentityOf(own) == IdentityOf(named))
         return;
       Discard();
@@ -130,8 +133,8 @@ void RemoveStaleTempFiles(const fs::path &target) {
       continue;
     const TDescriptor fd(
         open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     if (fd.Get() < 0 || fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
         flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
       continue;
