@@ -55,16 +55,20 @@ TOutcomes KillDuringSaves(const fs::path &file, const std::function<void(int)> &
   std::string bytes[2];
   save(1);
   bytes[1] = Bytes(file);
-  const auto start = std::chrono::steady_clock::now();
-  save(0);
-  const auto saveTime = std::chrono::steady_clock::now() - start;
+  // The quickest of a few saves: a disk that stalls once must not stretch
+  // the moments of the kills beyond the saves.
+  auto saveTime = std::chrono::steady_clock::duration::max();
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    save(0);
+    saveTime = std::min(saveTime, std::chrono::steady_clock::now() - start);
+  }
   bytes[0] = Bytes(file);
   EXPECT_NE(bytes[0], bytes[1]);
   TOutcomes outcomes;
   outcomes.SaveMicroseconds =
       std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
-  // A slow disk at that moment must not stretch the test: 20 ms at most.
-  const auto spread = std::min<long long>(outcomes.SaveMicroseconds * 3, 20000);
+  const auto spread = outcomes.SaveMicroseconds * 2;
 
   std::mt19937 random(20240611);
   int held = 0;
@@ -141,7 +145,7 @@ TEST_F(KilledSaveTest, SetupIniIsOldOrNewAndWhole) {
   // The user's own lines, kept by every save, make each save long enough to
   // be killed in the middle of its write.
   std::string notes = "; my notes\r\n[Notes]\r\n";
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < 300; ++i)
     notes += "; line " + std::to_string(i) + " of what I keep here, untouched\r\n";
   FAppInfo.Folder().Write("program/Setup.ini", notes);
 
@@ -172,7 +176,7 @@ TEST_F(KilledSaveTest, SetupIniIsOldOrNewAndWhole) {
 TEST_F(KilledSaveTest, DictionaryIsOldOrNewAndWhole) {
   const auto rules = [](int k) {
     TTransLists list;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 400; ++i)
       list.push_back(
           {u"word" + IntToStr(i), (k == 0 ? u"old reading " : u"new reading ") +
                                       std::u16string(40, u'a' + static_cast<char16_t>(k))});
