@@ -1,5 +1,6 @@
 #include "Lib/uIniFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -7,74 +8,6 @@
 #include "Lib/uStrUtils.h"
 
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-// The file as UTF-8 lines, each kept with its own line break so that lines we
-// do not touch are written back exactly.
-struct TIniDocument {
-  std::string bom;
-  std::string text;
-  struct TLine {
-    size_t begin = 0, end = 0, next = 0; // content [begin, end), break [end, next)
-  };
-  std::vector<TLine> lines;
-
-  std::string_view Content(size_t i) const {
-    return std::string_view(text).substr(lines[i].begin, lines[i].end - lines[i].begin);
-  }
-  std::string_view Break(size_t i) const {
-    return std::string_view(text).substr(lines[i].end, lines[i].next - lines[i].end);
-  }
-};
-
-TIniDocument ParseDocument(std::string bytes) {
-  TIniDocument doc;
-  const std::string_view view(bytes);
-  if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {
-    doc.bom = kUtf8Bom;
-    doc.text = Utf16ToUtf8(DecodeText(view));
-  } else if (view.starts_with(kUtf8Bom)) {
-    doc.bom = kUtf8Bom;
-    doc.text = bytes.substr(kUtf8Bom.size());
-  } else {
-    doc.text = std::move(bytes);
-  }
-  const std::string &t = doc.text;
-  size_t pos = 0;
-  while (pos < t.size()) {
-    TIniDocument::TLine line;
-    line.begin = pos;
-    while (pos < t.size() && t[pos] != '\r' && t[pos] != '\n')
-      ++pos;
-    line.end = pos;
-    if (pos < t.size() && t[pos] == '\r')
-      ++pos;
-    if (pos < t.size() && t[pos] == '\n')
-      ++pos;
-    line.next = pos;
-    doc.lines.push_back(line);
-  }
-  return doc;
-}
-
-std::string ReadForReading(const std::u16string &fileName) {
-  try {
-    return FileExists(fileName) ? ReadFileBytes(fileName) : std::string();
-  } catch (const std::exception &) {
-    return std::string();
-  }
-}
-
-// Reading for a write must not mistake an unreadable file for an empty one:
-// that would replace it.
-std::string ReadForWriting(const std::u16string &fileName) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(ToPath(fileName), ec);
-  if (status.type() == std::filesystem::file_type::not_found)
-    return std::string();
-  return ReadFileBytes(fileName);
-}
 
 enum class TLineKind { Other, Section, Key };
 
@@ -86,6 +19,14 @@ struct TParsedLine {
 
 TParsedLine ParseLine(std::string_view content) {
   TParsedLine result;
+  // Most lines of a long file are comments or blank: tell them by their
+  // bytes (the blanks and control codes trimmed are single bytes in UTF-8).
+  const size_t first = std::find_if(content.begin(), content.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) > 32; }) -
+                       content.begin();
+  if (first == content.size() || content[first] == ';' ||
+      (content[first] != '[' && content.find('=', first) == std::string_view::npos))
+    return result;
   const std::u16string line = Trim(Utf8ToUtf16(content));
   if (line.empty() || line[0] == u';')
     return result;
@@ -104,37 +45,6 @@ TParsedLine ParseLine(std::string_view content) {
   result.Name = TrimRight(std::u16string_view(line).substr(0, eq));
   result.Value = TrimLeft(std::u16string_view(line).substr(eq + 1));
   return result;
-}
-
-struct TLookup {
-  std::optional<size_t> KeyLine;     // the line holding the key
-  std::optional<size_t> InsertAfter; // last key line (or header) of the first matching section
-  std::u16string Value;
-};
-
-TLookup Find(const TIniDocument &doc, std::u16string_view section, std::u16string_view key) {
-  TLookup found;
-  const std::u16string wantedSection = Trim(section), wantedKey = Trim(key);
-  bool inSection = false, firstSection = false, seenSection = false;
-  for (size_t i = 0; i < doc.lines.size(); ++i) {
-    const auto line = ParseLine(doc.Content(i));
-    if (line.Kind == TLineKind::Section) {
-      inSection = SameTextAscii(line.Name, wantedSection);
-      firstSection = inSection && !seenSection;
-      seenSection = seenSection || inSection;
-      if (firstSection)
-        found.InsertAfter = i;
-    } else if (line.Kind == TLineKind::Key && inSection) {
-      if (firstSection)
-        found.InsertAfter = i;
-      if (SameTextAscii(line.Name, wantedKey)) {
-        found.KeyLine = i;
-        found.Value = line.Value;
-        return found;
-      }
-    }
-  }
-  return found;
 }
 
 std::u16string Unquote(const std::u16string &value) {
@@ -206,10 +116,83 @@ std::optional<std::int32_t> ParseIniInteger(std::u16string_view text) {
   return static_cast<std::int32_t>(negative ? -signedValue : signedValue);
 }
 
-std::u16string TIniFile::ReadString(std::u16string_view section, std::u16string_view key,
-                                    const std::u16string &defaultValue) const {
-  const auto doc = ParseDocument(ReadForReading(FFileName));
-  const auto found = Find(doc, section, key);
+TIniDocument::TIniDocument(std::u16string fileName) : FFileName(std::move(fileName)) {
+  std::string bytes;
+  std::error_code ec;
+  if (std::filesystem::status(ToPath(FFileName), ec).type() !=
+      std::filesystem::file_type::not_found) {
+    try {
+      bytes = ReadFileBytes(FFileName);
+    } catch (const std::exception &) {
+      FReadError = std::current_exception();
+    }
+  }
+  const TByteOrderMark mark = FindByteOrderMark(bytes);
+  if (mark.Kind != TByteOrderMark::None)
+    FBom = Utf8ByteOrderMark;
+  if (mark.Kind == TByteOrderMark::Utf16LE || mark.Kind == TByteOrderMark::Utf16BE)
+    SetText(Utf16ToUtf8(DecodeText(bytes)));
+  else
+    SetText(bytes.substr(mark.Length)); // UTF-8 kept byte for byte, broken or not
+}
+
+void TIniDocument::SetText(std::string text) {
+  FText = std::move(text);
+  FLines.clear();
+  const std::string &t = FText;
+  size_t pos = 0;
+  while (pos < t.size()) {
+    TLine line;
+    line.Begin = pos;
+    while (pos < t.size() && t[pos] != '\r' && t[pos] != '\n')
+      ++pos;
+    line.End = pos;
+    if (pos < t.size() && t[pos] == '\r')
+      ++pos;
+    if (pos < t.size() && t[pos] == '\n')
+      ++pos;
+    line.Next = pos;
+    FLines.push_back(line);
+  }
+}
+
+std::string_view TIniDocument::Content(size_t i) const {
+  return std::string_view(FText).substr(FLines[i].Begin, FLines[i].End - FLines[i].Begin);
+}
+
+std::string_view TIniDocument::Break(size_t i) const {
+  return std::string_view(FText).substr(FLines[i].End, FLines[i].Next - FLines[i].End);
+}
+
+TIniDocument::TLookup TIniDocument::Find(std::u16string_view section,
+                                         std::u16string_view key) const {
+  TLookup found;
+  const std::u16string wantedSection = Trim(section), wantedKey = Trim(key);
+  bool inSection = false, firstSection = false, seenSection = false;
+  for (size_t i = 0; i < FLines.size(); ++i) {
+    const auto line = ParseLine(Content(i));
+    if (line.Kind == TLineKind::Section) {
+      inSection = SameTextAscii(line.Name, wantedSection);
+      firstSection = inSection && !seenSection;
+      seenSection = seenSection || inSection;
+      if (firstSection)
+        found.InsertAfter = i;
+    } else if (line.Kind == TLineKind::Key && inSection) {
+      if (firstSection)
+        found.InsertAfter = i;
+      if (SameTextAscii(line.Name, wantedKey)) {
+        found.KeyLine = i;
+        found.Value = line.Value;
+        return found;
+      }
+    }
+  }
+  return found;
+}
+
+std::u16string TIniDocument::ReadString(std::u16string_view section, std::u16string_view key,
+                                        const std::u16string &defaultValue) const {
+  const auto found = Find(section, key);
   if (!found.KeyLine)
     return defaultValue;
   std::u16string value = Unquote(found.Value);
@@ -223,70 +206,76 @@ std::u16string TIniFile::ReadString(std::u16string_view section, std::u16string_
   return value;
 }
 
-std::int32_t TIniFile::ReadInteger(std::u16string_view section, std::u16string_view key,
-                                   std::int32_t defaultValue) const {
+std::int32_t TIniDocument::ReadInteger(std::u16string_view section, std::u16string_view key,
+                                       std::int32_t defaultValue) const {
   const auto value = ParseIniInteger(ReadString(section, key, std::u16string()));
   return value.value_or(defaultValue);
 }
 
-bool TIniFile::ReadBool(std::u16string_view section, std::u16string_view key,
-                        bool defaultValue) const {
+bool TIniDocument::ReadBool(std::u16string_view section, std::u16string_view key,
+                            bool defaultValue) const {
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::u16string_view section, std::u16string_view key,
-                           std::u16string_view value) const {
-  const auto doc = ParseDocument(ReadForWriting(FFileName));
-  const auto found = Find(doc, section, key);
+void TIniDocument::WriteString(std::u16string_view section, std::u16string_view key,
+                               std::u16string_view value) {
+  const auto found = Find(section, key);
   std::string lineBreak = "\r\n";
-  for (size_t i = 0; i < doc.lines.size(); ++i)
-    if (!doc.Break(i).empty()) {
-      lineBreak = doc.Break(i);
+  for (size_t i = 0; i < FLines.size(); ++i)
+    if (!Break(i).empty()) {
+      lineBreak = Break(i);
       break;
     }
   const std::string keyName = Utf16ToUtf8(SingleLine(Trim(key)));
   const std::string encoded = Utf16ToUtf8(EncodeValue(value));
 
-  std::string out = doc.bom;
-  out.reserve(doc.text.size() + keyName.size() + encoded.size() + 64);
+  std::string out;
+  out.reserve(FText.size() + keyName.size() + encoded.size() + 64);
   auto appendLine = [&](size_t i) {
-    out += doc.Content(i);
-    out += doc.Break(i).empty() ? std::string_view(lineBreak) : doc.Break(i);
+    out += Content(i);
+    out += Break(i).empty() ? std::string_view(lineBreak) : Break(i);
   };
   if (found.KeyLine) {
     const size_t k = *found.KeyLine;
-    out.append(doc.text, 0, doc.lines[k].begin);
+    out.append(FText, 0, FLines[k].Begin);
     // Keep the file's own spelling of the key and what precedes it.
-    const std::string_view content = doc.Content(k);
+    const std::string_view content = Content(k);
     out += content.substr(0, content.find('=') + 1);
     out += encoded;
-    out += doc.Break(k);
-    out.append(doc.text, doc.lines[k].next);
+    out += Break(k);
+    out.append(FText, FLines[k].Next);
   } else if (found.InsertAfter) {
     const size_t after = *found.InsertAfter;
-    out.append(doc.text, 0, doc.lines[after].begin);
+    out.append(FText, 0, FLines[after].Begin);
     appendLine(after);
     out += keyName + "=" + encoded + lineBreak;
-    out.append(doc.text, doc.lines[after].next);
+    out.append(FText, FLines[after].Next);
   } else {
-    out += doc.text;
-    if (!doc.lines.empty()) {
-      if (doc.Break(doc.lines.size() - 1).empty())
+    out += FText;
+    if (!FLines.empty()) {
+      if (Break(FLines.size() - 1).empty())
         out += lineBreak;
-      if (!Trim(Utf8ToUtf16(doc.Content(doc.lines.size() - 1))).empty())
+      if (!Trim(Utf8ToUtf16(Content(FLines.size() - 1))).empty())
         out += lineBreak;
     }
     out += "[" + Utf16ToUtf8(SingleLine(Trim(section))) + "]" + lineBreak;
     out += keyName + "=" + encoded + lineBreak;
   }
-  WriteFileAtomic(FFileName, out);
+  SetText(std::move(out));
+  FModified = true;
 }
 
-void TIniFile::WriteInteger(std::u16string_view section, std::u16string_view key,
-                            std::int32_t value) const {
+void TIniDocument::WriteInteger(std::u16string_view section, std::u16string_view key,
+                                std::int32_t value) {
   WriteString(section, key, IntToStr(value));
 }
 
-void TIniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) const {
+void TIniDocument::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {
   WriteString(section, key, value ? u"1" : u"0");
+}
+
+void TIniDocument::Save() const {
+  if (FReadError)
+    std::rethrow_exception(FReadError);
+  WriteFileAtomic(FFileName, FBom + FText);
 }

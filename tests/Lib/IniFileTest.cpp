@@ -21,11 +21,19 @@ const std::string kSample = "; settings of the reader\r\n"
                             "[Other]\r\n"
                             "X=\"quoted\"\r\n";
 
+// Writes one key and saves, as a save of one value does.
+void WriteOne(const std::u16string &file, std::u16string_view section, std::u16string_view key,
+              std::u16string_view value) {
+  TIniDocument ini(file);
+  ini.WriteString(section, key, value);
+  ini.Save();
+}
+
 } // namespace
 
 TEST(IniFile, ReadsSectionsAndKeysWithoutRegardToCase) {
   TempFolder folder;
-  const TIniFile ini(folder.Write("a.ini", kSample));
+  const TIniDocument ini(folder.Write("a.ini", kSample));
   EXPECT_EQ(ini.ReadInteger(u"textchat", u"FILETYPE", 0), 1);
   EXPECT_EQ(ini.ReadInteger(u"Secondlife", u"viewer", 0), 2);
   EXPECT_EQ(ini.ReadString(u"SecondLife", u"Avatar", u""), u"Bob Smith");
@@ -62,10 +70,10 @@ TEST(IniFile, IntegerTable) {
   };
   TempFolder folder;
   for (const auto &c : cases) {
-    const TIniFile ini(folder.Write("i.ini", "[S]\nK=" + c.Text + "\n"));
+    const TIniDocument ini(folder.Write("i.ini", "[S]\nK=" + c.Text + "\n"));
     EXPECT_EQ(ini.ReadInteger(u"S", u"K", 99), c.Expected) << c.Text;
   }
-  const TIniFile ini(folder.Write("b.ini", "[S]\nOn=2\nOff=0\nBad=yes\n"));
+  const TIniDocument ini(folder.Write("b.ini", "[S]\nOn=2\nOff=0\nBad=yes\n"));
   EXPECT_TRUE(ini.ReadBool(u"S", u"On", false));
   EXPECT_FALSE(ini.ReadBool(u"S", u"Off", true));
   EXPECT_TRUE(ini.ReadBool(u"S", u"Bad", true));
@@ -74,36 +82,35 @@ TEST(IniFile, IntegerTable) {
 
 TEST(IniFile, LongValuesAreStoredWholeAndCutOnReading) {
   TempFolder folder;
-  const TIniFile ini(folder.File("long.ini"));
-  const std::u16string value(3000, u'x');
-  ini.WriteString(u"S", u"K", value);
-  EXPECT_EQ(ini.ReadString(u"S", u"K", u"").size(), TIniFile::MaxValueLength);
+  const auto file = folder.File("long.ini");
+  WriteOne(file, u"S", u"K", std::u16string(3000, u'x'));
+  EXPECT_EQ(TIniDocument(file).ReadString(u"S", u"K", u"").size(), TIniDocument::MaxValueLength);
   EXPECT_NE(folder.Read("long.ini").find(std::string(3000, 'x')), std::string::npos);
   // A surrogate pair astride the cut is not split in half.
-  ini.WriteString(u"S", u"K", std::u16string(2046, u'a') + u"\U0001F600");
-  EXPECT_EQ(ini.ReadString(u"S", u"K", u""), std::u16string(2046, u'a'));
+  WriteOne(file, u"S", u"K", std::u16string(2046, u'a') + u"\U0001F600");
+  EXPECT_EQ(TIniDocument(file).ReadString(u"S", u"K", u""), std::u16string(2046, u'a'));
 }
 
 TEST(IniFile, WriteRewritesOneKeyAndKeepsEveryOtherLine) {
   TempFolder folder;
-  const TIniFile ini(folder.Write("a.ini", kSample));
-  ini.WriteInteger(u"textchat", u"filetype", 0);
+  const auto file = folder.Write("a.ini", kSample);
+  WriteOne(file, u"textchat", u"filetype", u"0");
   std::string expected = kSample;
   expected.replace(expected.find("FileType=1"), 10, "FileType=0");
   EXPECT_EQ(folder.Read("a.ini"), expected);
 
   // A new key goes after the section's last key, a new section at the end.
-  ini.WriteString(u"TextChat", u"RegEx", u"abc");
-  ini.WriteBool(u"Ollama", u"isUse", true);
+  WriteOne(file, u"TextChat", u"RegEx", u"abc");
+  WriteOne(file, u"Ollama", u"isUse", u"1");
   expected.insert(expected.find("\r\n\r\n[SecondLife]") + 2, "RegEx=abc\r\n");
   expected += "\r\n[Ollama]\r\nisUse=1\r\n";
   EXPECT_EQ(folder.Read("a.ini"), expected);
-  EXPECT_TRUE(ini.ReadBool(u"OLLAMA", u"ISUSE", false));
+  EXPECT_TRUE(TIniDocument(file).ReadBool(u"OLLAMA", u"ISUSE", false));
 }
 
 TEST(IniFile, ValuesReadBackExactly) {
   TempFolder folder;
-  const TIniFile ini(folder.File("v.ini"));
+  const auto file = folder.File("v.ini");
   const std::u16string values[] = {
       u"^\\[\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}\\] ", // a trailing blank
       u"  leading",
@@ -114,12 +121,13 @@ TEST(IniFile, ValuesReadBackExactly) {
       u"",
   };
   for (const auto &value : values) {
-    ini.WriteString(u"S", u"K", value);
-    EXPECT_EQ(ini.ReadString(u"S", u"K", u"dflt"), value) << Utf16ToUtf8(value);
+    WriteOne(file, u"S", u"K", value);
+    EXPECT_EQ(TIniDocument(file).ReadString(u"S", u"K", u"dflt"), value) << Utf16ToUtf8(value);
   }
   // A line break cannot break the file: it becomes a blank.
-  ini.WriteString(u"S", u"K", u"one\r\ntwo\nthree");
-  ini.WriteString(u"S", u"After", u"x");
+  WriteOne(file, u"S", u"K", u"one\r\ntwo\nthree");
+  WriteOne(file, u"S", u"After", u"x");
+  const TIniDocument ini(file);
   EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"one  two three");
   EXPECT_EQ(ini.ReadString(u"S", u"After", u""), u"x");
 }
@@ -132,18 +140,17 @@ TEST(IniFile, EncodingsOnReadAndWrite) {
     utf16 += c;
     utf16 += '\0';
   }
-  const TIniFile wide(folder.Write("w.ini", utf16));
-  EXPECT_EQ(wide.ReadString(u"s", u"k", u""), u"v");
-  wide.WriteString(u"S", u"K", u"\u3042");
+  const auto wide = folder.Write("w.ini", utf16);
+  EXPECT_EQ(TIniDocument(wide).ReadString(u"s", u"k", u""), u"v");
+  WriteOne(wide, u"S", u"K", u"\u3042");
   EXPECT_EQ(folder.Read("w.ini"), "\xEF\xBB\xBF[S]\r\nK=\xE3\x81\x82\r\n");
 
   // A UTF-8 byte-order mark is kept; a file without one gets none.
-  const TIniFile bom(folder.Write("b.ini", "\xEF\xBB\xBF[S]\nK=1\n"));
-  EXPECT_EQ(bom.ReadInteger(u"S", u"K", 0), 1);
-  bom.WriteInteger(u"S", u"K", 2);
+  const auto bom = folder.Write("b.ini", "\xEF\xBB\xBF[S]\nK=1\n");
+  EXPECT_EQ(TIniDocument(bom).ReadInteger(u"S", u"K", 0), 1);
+  WriteOne(bom, u"S", u"K", u"2");
   EXPECT_EQ(folder.Read("b.ini"), "\xEF\xBB\xBF[S]\nK=2\n");
-  const TIniFile plain(folder.File("new.ini"));
-  plain.WriteInteger(u"S", u"K", 3);
+  WriteOne(folder.File("new.ini"), u"S", u"K", u"3");
   EXPECT_EQ(folder.Read("new.ini"), "[S]\r\nK=3\r\n");
 }
 
@@ -156,15 +163,16 @@ TEST(IniFile, MissingAndGarbageFilesReadAsEmpty) {
   const std::u16string missing = folder.File("none.ini");
   for (const auto &file : {missing, folder.Write("g.ini", garbage),
                            folder.Write("z.ini", std::string("\0\0\0[S]\0K=1", 10))}) {
-    const TIniFile ini(file);
+    const TIniDocument ini(file);
     EXPECT_EQ(ini.ReadString(u"S", u"K", u"d"), u"d");
     EXPECT_EQ(ini.ReadInteger(u"S", u"K", 5), 5);
   }
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none.ini"));
   // Writing into garbage keeps the garbage and adds a readable section.
-  const TIniFile ini(folder.File("g.ini"));
+  TIniDocument ini(folder.File("g.ini"));
   ini.WriteInteger(u"Device", u"Index", 4);
-  EXPECT_EQ(ini.ReadInteger(u"Device", u"Index", 0), 4);
+  ini.Save();
+  EXPECT_EQ(TIniDocument(folder.File("g.ini")).ReadInteger(u"Device", u"Index", 0), 4);
   EXPECT_EQ(folder.Read("g.ini").substr(0, garbage.size()), garbage);
 }
 
@@ -173,19 +181,58 @@ TEST(IniFile, FailedWriteThrowsNamingTheFileAndKeepsIt) {
   const auto file = folder.Write("ro.ini", "[S]\nK=1\n");
   // A "folder" that is a plain file cannot be written even by root.
   folder.Write("plain", "x");
-  const TIniFile blocked(FromPath(folder.Path() / "plain" / "ro.ini"));
-  EXPECT_THROW(blocked.WriteInteger(u"S", u"K", 2), std::runtime_error);
+  EXPECT_THROW(WriteOne(FromPath(folder.Path() / "plain" / "ro.ini"), u"S", u"K", u"2"),
+               std::runtime_error);
 
   std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
                                                   std::filesystem::perms::owner_exec);
   if (access(folder.Path().c_str(), W_OK) == 0)
     GTEST_SKIP() << "running as root: a read-only folder is still writable";
-  const TIniFile ini(file);
   try {
-    ini.WriteInteger(u"S", u"K", 2);
+    WriteOne(file, u"S", u"K", u"2");
     FAIL() << "no error";
   } catch (const std::runtime_error &e) {
     EXPECT_NE(std::string(e.what()).find("ro.ini"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ini.ReadInteger(u"S", u"K", 0), 1);
+  EXPECT_EQ(TIniDocument(file).ReadInteger(u"S", u"K", 0), 1);
+}
+
+TEST(IniFile, ADocumentTakesManyChangesAndWritesThemOnce) {
+  TempFolder folder;
+  const auto keyByKey = folder.Write("one.ini", kSample);
+  const auto together = folder.Write("all.ini", kSample);
+  const std::u16string changes[][3] = {
+      {u"TextChat", u"FileType", u"0"}, {u"SecondLife", u"Avatar", u" padded "},
+      {u"Ollama", u"isUse", u"1"},      {u"Ollama", u"Host", u"localhost"},
+      {u"textchat", u"RegEx", u"x"},
+  };
+  TIniDocument document(together);
+  EXPECT_FALSE(document.Modified());
+  for (const auto &[section, key, value] : changes) {
+    WriteOne(keyByKey, section, key, value);
+    document.WriteString(section, key, value);
+  }
+  EXPECT_TRUE(document.Modified());
+  EXPECT_EQ(folder.Read("all.ini"), kSample); // nothing written yet
+  EXPECT_EQ(document.ReadString(u"SecondLife", u"Avatar", u""), u" padded ");
+  document.Save();
+  EXPECT_EQ(folder.Read("all.ini"), folder.Read("one.ini"));
+}
+
+TEST(IniFile, AFileThatCannotBeReadIsNotReplaced) {
+  TempFolder folder;
+  // A folder where the file should be: it exists and cannot be read as one.
+  std::filesystem::create_directory(folder.Path() / "dir.ini");
+  TIniDocument document(folder.File("dir.ini"));
+  EXPECT_EQ(document.ReadInteger(u"S", u"K", 7), 7);
+  document.WriteInteger(u"S", u"K", 1);
+  try {
+    document.Save();
+    FAIL() << "no error";
+  } catch (const std::runtime_error &e) {
+    // The reading's error, not the writing's: nothing was attempted.
+    EXPECT_EQ(std::string(e.what()).rfind("Cannot read", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("dir.ini"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "dir.ini"));
 }

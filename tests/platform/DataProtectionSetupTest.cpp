@@ -30,8 +30,7 @@ TEST(DataProtectionSetup, BouyomiPathSurvivesOnlyOnTheSameMachine) {
   ::Setup.BouyomiFile = bouyomi;
   ::Setup.SLAvatar = u"Bob Smith";
   SaveSetup();
-  const TIniFile ini(SetupFileName());
-  const auto stored = ini.ReadString(u"Bouyomi", u"Path", u"");
+  const auto stored = TIniDocument(SetupFileName()).ReadString(u"Bouyomi", u"Path", u"");
   EXPECT_FALSE(stored.empty());
   EXPECT_EQ(stored.find(u"BouyomiChan"), std::u16string::npos);
 
@@ -51,6 +50,7 @@ TEST(DataProtectionSetup, BouyomiPathSurvivesOnlyOnTheSameMachine) {
   ::Setup.BouyomiFile = bouyomi;
   ::Setup.OllamaModel = u"after:1b";
   SaveSetup();
+  const TIniDocument ini(SetupFileName());
   EXPECT_EQ(ini.ReadString(u"Bouyomi", u"Path", u"x"), u"");
   EXPECT_EQ(ini.ReadString(u"Ollama", u"Model", u""), u"after:1b");
   ResetModuleState();

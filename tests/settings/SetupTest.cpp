@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "Lib/uStrUtils.h"
 #include "chat/uChatFilter.h"
 #include "settings/uSetup.h"
+#include "settings/uSetupTable.h"
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
 #include "tests/fakes/FakeServices.h"
@@ -273,7 +276,7 @@ TEST_F(SetupTest, PerDeviceSections) {
   SaveDeviceAutoStartClose(1, false, true);
   SaveDeviceVolumeRate(1, 1, 1);
   SaveDeviceAutoStartClose(0, true, true);
-  const TIniFile ini(SetupFileName());
+  const TIniDocument ini(SetupFileName());
   EXPECT_EQ(ini.ReadInteger(u"voice a", u"DeviceVolume", 0), 40);
   EXPECT_EQ(ini.ReadInteger(u"Voice A", u"DeviceRate", 0), -3);
   EXPECT_EQ(ini.ReadString(u"Voice A", u"AutoStart", u"none"), u"none");
@@ -301,4 +304,68 @@ TEST_F(SetupTest, AnEmptyDeviceListIsNeverReadBeyond) {
   SaveDeviceVolumeRate(0, 1, 2);
   SaveDeviceAutoStartClose(-1, true, true);
   EXPECT_EQ(ReadIni(), before);
+}
+
+TEST_F(SetupTest, EveryFieldHasOneSettingAndEveryMainKeyOneLine) {
+  std::set<std::pair<std::u16string, std::u16string>> keys;
+  for (const TSetting &setting : SetupSettings()) {
+    EXPECT_EQ(&SettingOf(setting.Field), &setting) << Utf16ToUtf8(setting.Key); // once
+    if (setting.Store == TSettingStore::MainKey || setting.Store == TSettingStore::ReadOnlyKey) {
+      EXPECT_TRUE(keys.emplace(LowerAscii(setting.Section), LowerAscii(setting.Key)).second)
+          << Utf16ToUtf8(setting.Key);
+    }
+  }
+  EXPECT_EQ(keys.size(), 22u);
+}
+
+TEST_F(SetupTest, ASaveReplacesTheFileOnce) {
+  WriteIni("; mine\r\n[Device]\r\nIndex=0\r\n");
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  inotify_add_watch(watch, Utf16ToUtf8(FAppInfo.ProgramFolder()).c_str(), IN_MOVED_TO);
+  SaveSetup();
+  int replacements = 0;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char *p = buffer; p < buffer + n;) {
+      const auto *event = reinterpret_cast<const inotify_event *>(p);
+      replacements += std::string(event->name) == "Setup.ini";
+      p += sizeof(inotify_event) + event->len;
+    }
+  close(watch);
+  EXPECT_EQ(replacements, 1);
+  EXPECT_EQ(ReadIni().rfind("; mine\r\n[Device]\r\nIndex=0\r\nAudioOut=-1\r\n", 0), 0u);
+}
+
+TEST_F(SetupTest, DeviceValuesAndMainKeysInOneDocument) {
+  SpeechItems = {{u"Voice A", TSpeechType::stSpeechLib, 0, true},
+                 {u"BouyomiChan", TSpeechType::stBouyomi, 0, true}};
+  WriteIni("[Device]\r\nIndex=0\r\n");
+  // What a confirmed settings dialog does, first key by key, then at once.
+  const auto confirm = [](TIniDocument *ini) {
+    ::Setup.SpeechIndex = 1;
+    ::Setup.ChatInterval = 4;
+    if (ini == nullptr) {
+      SaveDeviceVolumeRate(0, 30, 2);
+      SaveDeviceAutoStartClose(1, true, false);
+      ValidateSetup();
+      SaveSetup();
+      return;
+    }
+    SaveDeviceVolumeRate(*ini, 0, 30, 2);
+    SaveDeviceAutoStartClose(*ini, 1, true, false);
+    ValidateSetup(*ini);
+    SaveSetup(*ini);
+    ini->Save();
+  };
+  confirm(nullptr);
+  const std::string keyByKey = ReadIni();
+  const TIdSetup validated = ::Setup;
+  WriteIni("[Device]\r\nIndex=0\r\n");
+  InitSetup(::Setup);
+  TIniDocument ini(SetupFileName());
+  confirm(&ini);
+  EXPECT_EQ(ReadIni(), keyByKey);
+  ExpectSameSetup(::Setup, validated);
+  EXPECT_TRUE(::Setup.SpAutoStart); // validation read the device's values from the document
 }
