@@ -13,6 +13,7 @@
 
 #include "Lib/uFileUtils.h"
 #include "Lib/uStrUtils.h"
+#include "platform/linux/LinuxWine.h"
 
 extern char **environ;
 
@@ -170,6 +171,11 @@ std::optional<std::vector<std::string>> SplitExec(const std::string &exec) {
   return expanded;
 }
 
+bool EndsWithAscii(const std::u16string &text, std::u16string_view ending) {
+  return text.size() >= ending.size() &&
+         SameTextAscii(std::u16string_view(text).substr(text.size() - ending.size()), ending);
+}
+
 } // namespace
 
 TDesktopCommand ReadDesktopEntry(const std::u16string &path) {
@@ -210,6 +216,9 @@ TDesktopCommand ReadDesktopEntry(const std::u16string &path) {
 void TLinuxShell::OpenURL(const std::u16string &address) { XdgOpen(address); }
 
 void TLinuxShell::RunFile(const std::u16string &path) {
+  // Without Wine the desktop may still know what to do with it.
+  if (FWine != nullptr && EndsWithAscii(path, u".exe") && FWine->Ask({u"run", path}))
+    return;
   const std::string file = Utf16ToUtf8(path);
   struct stat st {};
   if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
@@ -219,6 +228,16 @@ void TLinuxShell::RunFile(const std::u16string &path) {
 }
 
 void TLinuxShell::RunShortcut(const std::u16string &path) {
+  if (EndsWithAscii(path, u".lnk")) {
+    const auto answer = FWine != nullptr ? FWine->Ask({u"link", path}) : std::nullopt;
+    if (!answer)
+      Fail("No Wine to start the Windows launcher", path);
+    if (answer->front() != u"ok")
+      throw std::runtime_error(answer->size() > 1
+                                   ? Utf16ToUtf8((*answer)[1])
+                                   : "Cannot start the launcher \"" + Utf16ToUtf8(path) + "\"");
+    return;
+  }
   const auto command = ReadDesktopEntry(path);
   Spawn(command.Arguments, command.WorkingFolder, true);
 }

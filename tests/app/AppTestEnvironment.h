@@ -17,14 +17,15 @@
 #include "tests/fakes/FakeAppearance.h"
 #include "tests/fakes/FakeShell.h"
 #include "tests/fakes/FakeSpeechEngine.h"
+#include "tests/fakes/FakeWindows.h"
 #include "tests/fakes/ScopedServices.h"
 #include "tests/fakes/TempFolder.h"
 #include "text/uMessages.h"
 #include "text/uTransList.h"
 
 // What the main window needs around it: the real locale, program folder and
-// clock; a desktop appearance the test controls, a shell and speech engines
-// that record.
+// clock; a desktop appearance the test controls, a shell, speech engines and
+// other programs' windows that record.
 // The settings and the device list start fresh; the program folder is an
 // empty temporary folder, so no Setup.ini is read.
 struct AppTestEnvironment {
@@ -47,6 +48,7 @@ struct AppTestEnvironment {
     services.Locale = &Locale;
     services.Shell = &Shell;
     services.SpeechEngines = &SpeechEngines;
+    services.Windows = &Windows;
     return services;
   }
 
@@ -57,6 +59,7 @@ struct AppTestEnvironment {
   FakeAppearance Appearance;
   FakeShell Shell;
   FakeSpeechEngines SpeechEngines;
+  FakeWindows Windows;
   ScopedServices Scope;
 };
 

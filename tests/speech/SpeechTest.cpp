@@ -3,6 +3,7 @@
 #include "speech/uSpBOUYOMI.h"
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
+#include "tests/fakes/FakeAppInfo.h"
 #include "tests/fakes/FakeLocale.h"
 #include "tests/fakes/FakeShell.h"
 #include "tests/fakes/FakeSpeechEngine.h"
@@ -42,6 +43,7 @@ protected:
   }
 
   FakeSpeechEngines engines;
+  FakeAppInfo appInfo;
   FakeLocale locale;
   FakeTcpClient tcp;
   FakeWindows windows;
@@ -49,6 +51,7 @@ protected:
   ScopedServices services{[this] {
     platform::TServices s;
     s.SpeechEngines = &engines;
+    s.AppInfo = &appInfo;
     s.Locale = &locale;
     s.TcpClient = &tcp;
     s.Windows = &windows;
@@ -90,7 +93,7 @@ TEST_F(SpeechTest, JapaneseLocaleAddsTheReadingProgramsWithBouyomiLast) {
     EXPECT_EQ(SpeechItems[k].Name, names[k]);
     EXPECT_EQ(SpeechItems[k].SPType, types[k]);
     EXPECT_EQ(SpeechItems[k].Index, indexes[k]);
-    EXPECT_EQ(SpeechItems[k].Enabled, k < 2 || k == 7) << k; // no launcher on Linux
+    EXPECT_EQ(SpeechItems[k].Enabled, k < 2 || k == 7) << k; // no launcher installed
   }
 }
 
@@ -134,17 +137,24 @@ TEST_F(SpeechTest, StartChoosesTheMessageLanguageFromTheDevice) {
   EXPECT_TRUE(tcp.Connections.empty()); // skipping sends nothing to the reader
 }
 
-TEST_F(SpeechTest, ReadingProgramsAnswerAsNotRunning) {
+TEST_F(SpeechTest, ReadingProgramsNotRunningAndTheWindowServiceKeptOnlyForThem) {
   Build(0x0411);
   const std::int32_t akane = IndexOf(u"琴葉茜");
   const std::int32_t yukari = IndexOf(u"結月ゆかり");
   StartSpeechDevice(akane, true, u"");
+  StartSpeechDevice(yukari, false, u"");
+  EXPECT_EQ(windows.Prepared, 2);
+  EXPECT_EQ(windows.Released, 0);
   EXPECT_EQ(TestSpeechDevice(akane, 100, 0), u"VOICEROID＋ 琴葉茜 を起動してください。");
   EXPECT_EQ(TestSpeechDevice(yukari, 100, 0), u"VOICEROID＋ 結月ゆかり を起動してください。");
   EXPECT_EQ(SpeakText(akane, 100, 0, u"a<b>"), u"以下の文章を話せませんでした。 : a<b>");
   EXPECT_EQ(SkipSpeech(yukari), u"スキップしました。");
   StopSpeechDevice(akane, true);
   EXPECT_TRUE(shell.RunShortcuts.empty());
+  StartSpeechDevice(IndexOf(u"BouyomiChan"), false, u"");
+  EXPECT_EQ(windows.Released, 0);
+  StartSpeechDevice(IndexOf(u"eSpeak NG - Japanese (ja)"), false, u"");
+  EXPECT_EQ(windows.Released, 1);
 }
 
 TEST_F(SpeechTest, OutputListIsLeftAloneForOtherDevices) {
