@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxWine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -7,15 +9,13 @@
 #include <filesystem>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "Lib/uStrUtils.h"
+#include "platform/linux/LinuxProcess.h"
 #include "platform/win/HelperProtocol.h"
-
-extern char **environ;
 
 namespace platform::linux_impl {
 
@@ -76,6 +76,43 @@ std::u16string WinePrefixFolder(const std::u16string &home) {
   return (home == u"/" ? std::u16string() : home) + u"/.wine";
 }
 
+std::optional<std::u16string> WinePathOf(const std::string &prefix, const std::u16string &path) {
+  std::error_code ec;
+  const auto file = std::filesystem::weakly_canonical(ToPath(path), ec);
+  if (ec || !file.is_absolute())
+    return std::nullopt;
+  const std::filesystem::path devices = std::filesystem::path(prefix) / "dosdevices";
+  std::string best;
+  size_t bestDepth = 0;
+  std::filesystem::path bestRest;
+  for (const auto &entry : std::filesystem::directory_iterator(devices, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
+      continue;
+    const auto root = std::filesystem::weakly_canonical(entry.path(), ec);
+    if (ec)
+      continue;
+    // The drive holds the file when its folder is a leading part of the
+    // file's path; the deepest such folder names it.
+    auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    const auto depth = static_cast<size_t>(std::distance(root.begin(), root.end()));
+    if (rootEnd != root.end() || (!best.empty() && depth <= bestDepth))
+      continue;
+    best = name;
+    bestDepth = depth;
+    bestRest.clear();
+    for (; fileAt != file.end(); ++fileAt)
+      bestRest /= *fileAt;
+  }
+  if (best.empty())
+    return std::nullopt;
+  std::u16string windows = Utf8ToUtf16(best);
+  windows[0] = static_cast<char16_t>(std::toupper(windows[0]));
+  for (const auto &part : bestRest)
+    windows += u"\\" + FromPath(part);
+  return windows.size() == 2 ? windows + u"\\" : windows;
+}
+
 TWineSetup FindWineSetup(const std::u16string &home, const std::string &helperProgram) {
   TWineSetup setup;
   setup.Prefix = Utf16ToUtf8(WinePrefixFolder(home));
@@ -110,29 +147,14 @@ void TWineHelper::Start() {
     close(input[1]);
     return;
   }
-  std::vector<char *> argv;
-  for (const auto &argument : FSetup.Command)
-    argv.push_back(const_cast<char *>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  // Wine's own notes would only clutter the user's terminal.
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  // A session of its own: the programs it starts for us (a reading program)
-  // do not end with our terminal.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  TSpawnOptions options;
+  options.Input = input[0];
+  options.Output = output[1];
+  options.QuietErrors = true; // Wine's own notes would only clutter the terminal
+  const pid_t pid = SpawnProgram(FSetup.Command, options);
   close(input[0]);
   close(output[1]);
-  if (rc != 0) {
+  if (pid == 0) {
     close(input[1]);
     close(output[0]);
     FRetryAfter = TClock::now() + FLimits.CoolDown;

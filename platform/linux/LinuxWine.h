@@ -26,6 +26,11 @@ std::u16string WinePrefixFolder(const std::u16string &home);
 // is WinePrefixFolder(home).
 TWineSetup FindWineSetup(const std::u16string &home, const std::string &helperProgram = {});
 
+// The name Windows programs in the prefix know a Linux file by: the drive
+// of the prefix (dosdevices/) whose folder holds the file, then the rest of
+// the path; nothing when no drive holds it.
+std::optional<std::u16string> WinePathOf(const std::string &prefix, const std::u16string &path);
+
 // How long the helper may take: to greet after its start (Wine may have to
 // start its server first), to answer one request; and how long after a
 // failure no new helper is started, so a broken Wine costs one wait, not
@@ -52,6 +57,11 @@ public:
   // The answer's fields; nothing when there is no helper to ask or it did
   // not answer in time.
   std::optional<std::vector<std::u16string>> Ask(const std::vector<std::u16string> &request);
+
+  // WinePathOf in this helper's prefix.
+  std::optional<std::u16string> WindowsPath(const std::u16string &path) const {
+    return WinePathOf(FSetup.Prefix, path);
+  }
 
   // Starts the helper unless it runs; returns without waiting for it.
   void Start();

@@ -18,7 +18,7 @@
 //   post HANDLE MESSAGE WPARAM LPARAM -> ok | none  (MESSAGE as kMessageNames)
 //   clip                      -> ok TEXT
 //   setclip TEXT              -> ok
-//   run PATH, link PATH       -> ok | error MESSAGE  (a Linux path; link: a .lnk file)
+//   run PATH, link PATH       -> ok | error MESSAGE  (a Windows path; link: a .lnk file)
 // Anything else is answered with "error".
 
 namespace platform::helper {

@@ -67,22 +67,6 @@ void WriteAll(HANDLE output, const std::string &bytes) {
     done += written;
 }
 
-// The program names files by their Linux paths; Wine knows the drive that
-// holds them. Outside Wine the path is taken as it is.
-std::u16string WindowsPath(const std::u16string &path) {
-  using TDosName = WCHAR *(CDECL *)(const char *);
-  static const auto dosName = reinterpret_cast<TDosName>(reinterpret_cast<void *>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-  if (path.empty() || path[0] != u'/' || dosName == nullptr)
-    return path;
-  WCHAR *dos = dosName(Utf16ToUtf8(path).c_str());
-  if (dos == nullptr)
-    return path;
-  std::u16string result(reinterpret_cast<const char16_t *>(dos));
-  HeapFree(GetProcessHeap(), 0, dos);
-  return result;
-}
-
 std::vector<std::u16string> Handle(std::optional<TWindowHandle> window) {
   if (!window)
     return {u"none"};
@@ -142,9 +126,9 @@ public:
     if ((verb == u"run" || verb == u"link") && n == 2) {
       try {
         if (verb == u"run")
-          FShell.RunFile(WindowsPath(request[1]));
+          FShell.RunFile(request[1]);
         else
-          FShell.RunShortcut(WindowsPath(request[1]));
+          FShell.RunShortcut(request[1]);
       } catch (const std::runtime_error &error) {
         return {u"error", Utf8ToUtf16(error.what())};
       }

@@ -10,6 +10,7 @@
 #include "Lib/uStrUtils.h"
 #include "platform/linux/LinuxAppInfo.h"
 #include "platform/linux/LinuxShell.h"
+#include "platform/linux/LinuxWindows.h"
 #include "platform/linux/LinuxWine.h"
 #include "platform/win/HelperProtocol.h"
 #include "tests/fakes/TempFolder.h"
@@ -98,9 +99,33 @@ TEST(WinePrefix, TheUsersPrefixHoldsTheStartMenu) {
   EXPECT_EQ(platform::linux_impl::WinePrefixFolder(u"/home/bob"), u"/home/bob/.wine");
 }
 
+TEST(WinePath, TheDeepestDriveThatHoldsTheFileNamesIt) {
+  TempFolder prefix;
+  const auto devices = prefix.Path() / "dosdevices";
+  std::filesystem::create_directories(devices);
+  std::filesystem::create_directories(prefix.Path() / "drive_c" / "ProgramData");
+  std::filesystem::create_directories(prefix.Path() / "games");
+  std::filesystem::create_directory_symlink("../drive_c", devices / "c:");
+  std::filesystem::create_directory_symlink(prefix.Path() / "games", devices / "d:");
+  std::filesystem::create_directory_symlink("/", devices / "z:");
+  std::filesystem::create_symlink("/dev/ttyS0", devices / "com1");
+  const std::string p = prefix.Path().string();
+  using platform::linux_impl::WinePathOf;
+  EXPECT_EQ(WinePathOf(p, Utf8ToUtf16(p + "/drive_c/ProgramData/VOICEROID＋ 琴葉茜.lnk")),
+            u"C:\\ProgramData\\VOICEROID＋ 琴葉茜.lnk");
+  EXPECT_EQ(WinePathOf(p, Utf8ToUtf16(p + "/drive_c")), u"C:\\");
+  EXPECT_EQ(WinePathOf(p, Utf8ToUtf16(p + "/games/Bouyomi/../BouyomiChan.exe")),
+            u"D:\\BouyomiChan.exe");
+  EXPECT_EQ(WinePathOf(p, u"/opt/Bouyomi Chan.exe"), u"Z:\\opt\\Bouyomi Chan.exe");
+  std::filesystem::remove(devices / "z:");
+  EXPECT_EQ(WinePathOf(p, u"/opt/BouyomiChan.exe"), std::nullopt);
+  EXPECT_EQ(WinePathOf(p + "/missing", u"/opt/BouyomiChan.exe"), std::nullopt);
+}
+
 TEST_F(WineHelperTest, RequestsAndAnswersTravelWholeOverTheHelpersPipes) {
-  TWineHelper wine(Script(kEcho), FLimits);
-  const std::u16string big(100000, u'字'); // far more than a pipe holds at once
+  // The shell reads a byte at a time: it gets time for the big text.
+  TWineHelper wine(Script(kEcho), {5s, 10s, 60s});
+  const std::u16string big(30000, u'字'); // more than a pipe holds at once
   for (const auto &text : {std::u16string(u"a\tb\nc\\"), big}) {
     const auto answer = wine.Ask({u"setclip", text});
     ASSERT_TRUE(answer);
@@ -121,6 +146,16 @@ TEST_F(WineHelperTest, NoPrefixOrNoWineStartsNothing) {
   EXPECT_EQ(noPrefix.Ask({u"find", u"a", u"b"}), std::nullopt);
   TWineHelper noWine(TWineSetup{{}, FFolder.Path().string()}, FLimits);
   EXPECT_EQ(noWine.Ask({u"clip"}), std::nullopt);
+  // The window service then knows no windows and an empty clipboard.
+  for (platform::linux_impl::TLinuxWindows windows :
+       {platform::linux_impl::TLinuxWindows(&noWine), platform::linux_impl::TLinuxWindows()}) {
+    windows.Prepare();
+    EXPECT_EQ(windows.FindWindow(u"TkTopLevel", u"VOICEROID＋ 結月ゆかり"), std::nullopt);
+    EXPECT_EQ(windows.FirstChild(7), std::nullopt);
+    EXPECT_FALSE(windows.Post(7, platform::TWindowMessage::Close, 0, 0));
+    windows.SetClipboardText(u"x");
+    EXPECT_EQ(windows.ClipboardText(), u"");
+  }
   EXPECT_EQ(noPrefix.Pid() + noWine.Pid(), 0);
   EXPECT_EQ(Starts(), 0);
 }
