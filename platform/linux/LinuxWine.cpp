@@ -26,7 +26,9 @@ using TClock = std::chrono::steady_clock;
 constexpr char kHelperName[] = "murmelo-wine-helper.exe";
 
 bool IsExecutable(const std::string &path) {
-  return !path.empty() && access(path.c_str(), X_OK) == 0 && !std::filesystem::is_directory(path);
+  std::error_code ec;
+  return !path.empty() && access(path.c_str(), X_OK) == 0 &&
+         !std::filesystem::is_directory(path, ec);
 }
 
 std::string OnPath(const std::string &name) {
