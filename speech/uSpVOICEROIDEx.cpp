@@ -99,7 +99,7 @@ void VoiceroidExSkip(std::int32_t i) {
 }
 
 void VoiceroidExStart(std::int32_t i) {
-  VoiceroidStartProgram([i] { return FindVoiceroidExWindow(i); }, VoiceroidExShortcut(i));
+  VoiceroidStartProgram(FindVoiceroidExWindow(i), VoiceroidExShortcut(i));
 }
 
 void VoiceroidExClose(std::int32_t i) { VoiceroidCloseWindow(FindVoiceroidExWindow(i)); }

@@ -95,7 +95,7 @@ std::u16string VoiceroidPlusTest(std::int32_t i) {
 void VoiceroidPlusSkip(std::int32_t) {}
 
 void VoiceroidPlusStart(std::int32_t i) {
-  VoiceroidStartProgram([i] { return FindVoiceroidPlusWindow(i); }, VoiceroidPlusShortcut(i));
+  VoiceroidStartProgram(FindVoiceroidPlusWindow(i), VoiceroidPlusShortcut(i));
 }
 
 void VoiceroidPlusClose(std::int32_t i) { VoiceroidCloseWindow(FindVoiceroidPlusWindow(i)); }

@@ -32,9 +32,9 @@ TClipboardLoan::~TClipboardLoan() {
   }
 }
 
-void VoiceroidStartProgram(const std::function<std::optional<platform::TWindowHandle>()> &window,
+void VoiceroidStartProgram(std::optional<platform::TWindowHandle> window,
                            const std::u16string &shortcut) {
-  if (window() || !FileExists(shortcut))
+  if (window || !FileExists(shortcut))
     return;
   try {
     RunShortcut(shortcut);

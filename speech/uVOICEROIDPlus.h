@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,9 +33,9 @@ private:
   std::u16string FSaved;
 };
 
-// Starts the program from its launcher when window() finds no window and
+// Starts the program from its launcher when its window is not there and
 // the launcher exists; a launcher that cannot be read starts nothing.
-void VoiceroidStartProgram(const std::function<std::optional<platform::TWindowHandle>()> &window,
+void VoiceroidStartProgram(std::optional<platform::TWindowHandle> window,
                            const std::u16string &shortcut);
 
 // Asks the window to close, when there is one.
