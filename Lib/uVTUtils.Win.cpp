@@ -5,11 +5,11 @@
 #include "Lib/uStrUtils.h"
 #include "Lib/uVTUtils.Base.h"
 #include "platform/AppInfo.h"
-#include "platform/Clipboard.h"
 #include "platform/DataProtection.h"
 #include "platform/Locale.h"
 #include "platform/Platform.h"
 #include "platform/Shell.h"
+#include "platform/Windows.h"
 
 namespace {
 
@@ -95,6 +95,8 @@ std::u16string AppDataFolder() { return platform::AppInfo().AppDataFolder(); }
 
 std::u16string GetCommonStartMenuFolder() { return platform::AppInfo().CommonStartMenuFolder(); }
 
-void SetClipboardText(const std::u16string &text) { platform::Clipboard().SetText(text); }
+// The clipboard the other programs' windows paste from (on Linux Wine's,
+// which Wine shares with the desktop): the only one these serve.
+void SetClipboardText(const std::u16string &text) { platform::Windows().SetClipboardText(text); }
 
-std::u16string GetClipboardText() { return platform::Clipboard().GetText(); }
+std::u16string GetClipboardText() { return platform::Windows().ClipboardText(); }

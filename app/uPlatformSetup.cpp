@@ -14,19 +14,23 @@
 #include "platform/linux/LinuxSpeechEngines.h"
 #include "platform/linux/LinuxTcp.h"
 #include "platform/linux/LinuxWindows.h"
+#include "platform/linux/LinuxWine.h"
 
 // The services from platform/linux/; add each new one here and in the
-// constructor below.
+// constructor below. The Wine helper, which the shell and the window
+// service share, is stopped after both are gone.
 struct TPlatformSetup::TLinuxServices {
   platform::linux_impl::TLinuxAppInfo AppInfo;
+  platform::linux_impl::TWineHelper Wine{
+      platform::linux_impl::FindWineSetup(AppInfo.AppDataFolder())};
   platform::linux_impl::TLinuxChangeNotifier ChangeNotifier;
   platform::linux_impl::TLinuxClock Clock;
   platform::linux_impl::TLinuxDataProtection DataProtection;
   platform::linux_impl::TLinuxLocale Locale;
-  platform::linux_impl::TLinuxShell Shell;
+  platform::linux_impl::TLinuxShell Shell{&Wine};
   platform::linux_impl::TLinuxSpeechEngines SpeechEngines;
   platform::linux_impl::TLinuxTcpClient TcpClient;
-  platform::linux_impl::TLinuxWindows Windows;
+  platform::linux_impl::TLinuxWindows Windows{&Wine};
 };
 
 TPlatformSetup::TPlatformSetup()

@@ -2,11 +2,8 @@
 add_library(murmelo_common_config INTERFACE)
 target_compile_features(murmelo_common_config INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
-target_compile_options(murmelo_common_config INTERFACE
-  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wold-style-cast)
-if(MURMELO_WERROR)
-  target_compile_options(murmelo_common_config INTERFACE -Werror)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WarningFlags.cmake)
+target_compile_options(murmelo_common_config INTERFACE ${MURMELO_WARNING_FLAGS})
 if(MURMELO_SANITIZE)
   target_compile_options(murmelo_common_config INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -24,7 +24,8 @@ public:
   // Where the chat viewers keep their per-user data (the home folder).
   virtual std::u16string AppDataFolder() const = 0;
 
-  // The folder of the system's application menu entries.
+  // The all-users Start menu folder, where the Windows reading programs keep
+  // their launchers (on Linux the Wine prefix's).
   virtual std::u16string CommonStartMenuFolder() const = 0;
 };
 

@@ -55,5 +55,5 @@ void BouyomiStop(bool autoClose) {
   if (!autoClose)
     return;
   if (auto window = FindBouyomiWindow())
-    platform::Windows().PostClose(*window);
+    platform::Windows().Post(*window, platform::TWindowMessage::Close);
 }

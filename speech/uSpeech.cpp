@@ -1,6 +1,8 @@
 #include "speech/uSpeech.h"
 
 #include "Lib/uVTUtils.Win.h"
+#include "platform/Platform.h"
+#include "platform/Windows.h"
 #include "speech/uSpBOUYOMI.h"
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpVOICEROIDEx.h"
@@ -101,17 +103,22 @@ void StartSpeechDevice(std::int32_t dev, bool autoStart, const std::u16string &b
   if (item == nullptr)
     return;
   SetMessageLanguage(item->Name);
+  // The window service may hold resources for the reading programs (Wine on
+  // Linux): readied for their devices, let go when a voice of our own speaks.
   switch (item->SPType) {
   case TSpeechType::stBouyomi:
     BouyomiStart(autoStart, bouyomiPath);
     break;
   case TSpeechType::stSpeechLib:
+    platform::Windows().Release();
     break;
   case TSpeechType::stVOCALOIDP:
+    platform::Windows().Prepare();
     if (autoStart)
       VoiceroidPlusStart(item->Index);
     break;
   case TSpeechType::stVOCALOIDE:
+    platform::Windows().Prepare();
     if (autoStart)
       VoiceroidExStart(item->Index);
     break;

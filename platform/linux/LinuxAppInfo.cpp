@@ -8,6 +8,7 @@
 
 #include "Lib/uStrUtils.h"
 #include "murmelo_version.h"
+#include "platform/linux/LinuxWine.h"
 
 namespace platform::linux_impl {
 
@@ -76,6 +77,9 @@ std::array<std::uint16_t, 4> TLinuxAppInfo::FileVersion() const {
           MURMELO_VERSION_TWEAK + 0};
 }
 
-std::u16string TLinuxAppInfo::CommonStartMenuFolder() const { return u"/usr/share/applications"; }
+// The launchers of the Windows programs the user installed under Wine.
+std::u16string TLinuxAppInfo::CommonStartMenuFolder() const {
+  return WinePrefixFolder(FHomeFolder) + u"/drive_c/ProgramData/Microsoft/Windows/Start Menu";
+}
 
 } // namespace platform::linux_impl

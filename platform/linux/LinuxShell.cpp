@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,44 +12,23 @@
 
 #include "Lib/uFileUtils.h"
 #include "Lib/uStrUtils.h"
-
-extern char **environ;
+#include "platform/linux/LinuxProcess.h"
+#include "platform/linux/LinuxWine.h"
 
 namespace platform::linux_impl {
 
 namespace {
 
-// Starts a program without a shell, in a session of its own so that it
-// outlives a terminal we were started from. The child is waited for by a
+// Starts a program (see SpawnProgram); the child is waited for by a
 // detached thread that reaps that one pid, so no SIGCHLD handler is needed.
 // Returns false when the program could not be started.
 bool Spawn(const std::vector<std::string> &arguments, const std::string &workingFolder,
            bool searchPath) {
-  if (arguments.empty())
-    return false;
-  std::vector<char *> argv;
-  for (const auto &argument : arguments)
-    argv.push_back(const_cast<char *>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  // The child gets standard output and error only: none of our sockets or
-  // files (a library's socket may lack close-on-exec).
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (!workingFolder.empty())
-    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int rc = searchPath
-                     ? posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ)
-                     : posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (rc != 0)
+  TSpawnOptions options;
+  options.WorkingFolder = workingFolder;
+  options.SearchPath = searchPath;
+  const pid_t pid = SpawnProgram(arguments, options);
+  if (pid == 0)
     return false;
   try {
     std::thread([pid] {
@@ -170,6 +148,11 @@ std::optional<std::vector<std::string>> SplitExec(const std::string &exec) {
   return expanded;
 }
 
+bool EndsWithAscii(const std::u16string &text, std::u16string_view ending) {
+  return text.size() >= ending.size() &&
+         SameTextAscii(std::u16string_view(text).substr(text.size() - ending.size()), ending);
+}
+
 } // namespace
 
 TDesktopCommand ReadDesktopEntry(const std::u16string &path) {
@@ -210,6 +193,12 @@ TDesktopCommand ReadDesktopEntry(const std::u16string &path) {
 void TLinuxShell::OpenURL(const std::u16string &address) { XdgOpen(address); }
 
 void TLinuxShell::RunFile(const std::u16string &path) {
+  // Without Wine the desktop may still know what to do with it.
+  if (FWine != nullptr && EndsWithAscii(path, u".exe")) {
+    const auto windowsPath = FWine->WindowsPath(path);
+    if (windowsPath && FWine->Ask({u"run", *windowsPath}))
+      return;
+  }
   const std::string file = Utf16ToUtf8(path);
   struct stat st {};
   if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
@@ -219,6 +208,17 @@ void TLinuxShell::RunFile(const std::u16string &path) {
 }
 
 void TLinuxShell::RunShortcut(const std::u16string &path) {
+  if (EndsWithAscii(path, u".lnk")) {
+    const auto windowsPath = FWine != nullptr ? FWine->WindowsPath(path) : std::nullopt;
+    const auto answer = windowsPath ? FWine->Ask({u"link", *windowsPath}) : std::nullopt;
+    if (!answer)
+      Fail("No Wine to start the Windows launcher", path);
+    if (answer->front() != u"ok")
+      throw std::runtime_error(answer->size() > 1
+                                   ? Utf16ToUtf8((*answer)[1])
+                                   : "Cannot start the launcher \"" + Utf16ToUtf8(path) + "\"");
+    return;
+  }
   const auto command = ReadDesktopEntry(path);
   Spawn(command.Arguments, command.WorkingFolder, true);
 }

@@ -19,10 +19,10 @@
 #include "text/uTransList.h"
 
 // What the main window needs around it: the real locale, program folder and
-// clock; a desktop appearance the test controls, a shell and speech engines
-// that record (the other services are fakes too).
-// The modules start fresh; the program folder is an empty temporary folder,
-// so no Setup.ini is read.
+// clock; a desktop appearance the test controls, a shell, speech engines and
+// other programs' windows that record.
+// The settings and the device list start fresh; the program folder is an
+// empty temporary folder, so no Setup.ini is read.
 struct AppTestEnvironment {
   explicit AppTestEnvironment(const std::string &localeName = "en_US.UTF-8",
                               std::optional<bool> light = true)
@@ -44,6 +44,7 @@ struct AppTestEnvironment {
   FakeAppearance &Appearance = Fakes.Appearance;
   FakeShell &Shell = Fakes.Shell;
   FakeSpeechEngines &SpeechEngines = Fakes.SpeechEngines;
+  FakeWindows &Windows = Fakes.Windows;
 };
 
 // What reading aloud needs on top: the real inotify watch, the hand-over

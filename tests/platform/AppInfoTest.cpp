@@ -17,7 +17,9 @@ TEST(LinuxAppInfo, ProgramFolderIsTheWritableExecutableFolder) {
   const TLinuxAppInfo info(exe + u"/", u"/cfg", u"/home/bob");
   EXPECT_EQ(info.ProgramFolder(), exe);
   EXPECT_EQ(info.AppDataFolder(), u"/home/bob");
-  EXPECT_EQ(info.CommonStartMenuFolder(), u"/usr/share/applications");
+  // The Wine prefix's (WineHelperTest has the details).
+  EXPECT_TRUE(
+      info.CommonStartMenuFolder().ends_with(u"/drive_c/ProgramData/Microsoft/Windows/Start Menu"));
 
   // Without overrides: the folder of the running test program.
   std::error_code ec;

@@ -5,8 +5,10 @@
 #include "platform/linux/LinuxSpeechEngines.h"
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
+#include "tests/fakes/FakeAppInfo.h"
 #include "tests/fakes/FakeLocale.h"
 #include "tests/fakes/ModuleState.h"
+#include "tests/fakes/FakeWindows.h"
 #include "tests/fakes/ScopedServices.h"
 #include "text/uMessages.h"
 
@@ -24,6 +26,8 @@ protected:
       platform::TServices s;
       s.SpeechEngines = &engines;
       s.Locale = &locale;
+      s.AppInfo = &appInfo;
+      s.Windows = &windows;
       return s;
     }());
     SapiLoadVoices();
@@ -38,6 +42,8 @@ protected:
   }
 
   FakeLocale locale{0x0411, 932};
+  FakeAppInfo appInfo;
+  FakeWindows windows;
   std::unique_ptr<ScopedServices> services;
 };
 

@@ -106,7 +106,8 @@ TEST_F(BouyomiClientTest, AutoStartLaunchesOnlyWhenNoKnownWindowIsOpen) {
       {u"WindowsForms10.Window.8.app.0.378734a", kCaption + u"14", true},
   };
   for (const TCase &c : cases) {
-    windows.Windows = {{7, c.ClassName, c.Caption}};
+    windows.Windows.clear();
+    windows.Add(0, c.ClassName, c.Caption);
     shell.RunFiles.clear();
     BouyomiStart(true, exe);
     EXPECT_EQ(shell.RunFiles.size(), c.Launched ? 1u : 0u) << Utf16ToUtf8(c.Caption);
@@ -119,19 +120,22 @@ TEST_F(BouyomiClientTest, AutoStartLaunchesOnlyWhenNoKnownWindowIsOpen) {
 }
 
 TEST_F(BouyomiClientTest, AutoCloseClosesTheFirstKnownWindow) {
-  windows.Windows = {
-      {1, kClass, kCaption + u"17"}, {2, kClass, kCaption + u"15"}, {3, kClass, kCaption + u"13"}};
+  windows.Add(0, kClass, kCaption + u"17");
+  windows.Add(0, kClass, kCaption + u"15");
+  const auto beta13 = windows.Add(0, kClass, kCaption + u"13");
   BouyomiStart(false, u"");
   BouyomiStop(false);
-  EXPECT_TRUE(windows.Closed.empty());
+  EXPECT_TRUE(windows.Posted.empty());
   BouyomiStop(true);
-  EXPECT_EQ(windows.Closed, (std::vector<platform::TWindowHandle>{3}));
+  EXPECT_EQ(windows.PostedTo(platform::TWindowMessage::Close),
+            (std::vector<platform::TWindowHandle>{beta13}));
   EXPECT_FALSE(BouyomiSend(u"abc")); // the client is gone
 
-  windows.Windows = {{1, kClass, kCaption + u"17"}};
-  windows.Closed.clear();
+  windows.Windows.clear();
+  windows.Add(0, kClass, kCaption + u"17");
+  windows.Posted.clear();
   BouyomiStop(true);
-  EXPECT_TRUE(windows.Closed.empty());
+  EXPECT_TRUE(windows.Posted.empty());
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(SpeechTest, JapaneseLocaleAddsTheReadingProgramsWithBouyomiLast) {
     EXPECT_EQ(SpeechItems[k].Name, names[k]);
     EXPECT_EQ(SpeechItems[k].SPType, types[k]);
     EXPECT_EQ(SpeechItems[k].Index, indexes[k]);
-    EXPECT_EQ(SpeechItems[k].Enabled, k < 2 || k == 7) << k; // no launcher on Linux
+    EXPECT_EQ(SpeechItems[k].Enabled, k < 2 || k == 7) << k; // no launcher installed
   }
 }
 
@@ -117,17 +117,24 @@ TEST_F(SpeechTest, StartChoosesTheMessageLanguageFromTheDevice) {
   EXPECT_TRUE(tcp.Connections.empty()); // skipping sends nothing to the reader
 }
 
-TEST_F(SpeechTest, ReadingProgramsAnswerAsNotRunning) {
+TEST_F(SpeechTest, ReadingProgramsNotRunningAndTheWindowServiceKeptOnlyForThem) {
   Build(0x0411);
   const std::int32_t akane = IndexOf(u"琴葉茜");
   const std::int32_t yukari = IndexOf(u"結月ゆかり");
   StartSpeechDevice(akane, true, u"");
+  StartSpeechDevice(yukari, false, u"");
+  EXPECT_EQ(windows.Prepared, 2);
+  EXPECT_EQ(windows.Released, 0);
   EXPECT_EQ(TestSpeechDevice(akane, 100, 0), u"VOICEROID＋ 琴葉茜 を起動してください。");
   EXPECT_EQ(TestSpeechDevice(yukari, 100, 0), u"VOICEROID＋ 結月ゆかり を起動してください。");
   EXPECT_EQ(SpeakText(akane, 100, 0, u"a<b>"), u"以下の文章を話せませんでした。 : a<b>");
   EXPECT_EQ(SkipSpeech(yukari), u"スキップしました。");
   StopSpeechDevice(akane, true);
   EXPECT_TRUE(shell.RunShortcuts.empty());
+  StartSpeechDevice(IndexOf(u"BouyomiChan"), false, u"");
+  EXPECT_EQ(windows.Released, 0);
+  StartSpeechDevice(IndexOf(u"eSpeak NG - Japanese (ja)"), false, u"");
+  EXPECT_EQ(windows.Released, 1);
 }
 
 TEST_F(SpeechTest, OutputListIsLeftAloneForOtherDevices) {
