@@ -259,7 +259,8 @@ TEST_F(ReadAloudTest, SetupButtonClosesTheDeviceAroundTheDialog) {
   View.Memo1 = u"shown before";
   View.DuringDialog = [this] {
     // Closed before the dialog; the dialog's new settings apply after it.
-    EXPECT_EQ(Fakes.Windows.Closed, std::vector<platform::TWindowHandle>{7});
+    EXPECT_EQ(Fakes.Windows.PostedTo(platform::TWindowMessage::Close),
+              std::vector<platform::TWindowHandle>{7});
     EXPECT_TRUE(Fakes.Shell.RunFiles.empty());
     Fakes.Windows.Windows.clear(); // the program has gone
     ::Setup.StayOnTop = true;
@@ -286,11 +287,12 @@ TEST_F(ReadAloudTest, ClosingClosesTheSpeechProgramOnlyWhileReading) {
   ::Setup.SpAutoClose = true;
   Controller.OpenSpeechDevice(); // the window's first show
   Controller.FormDestroy();
-  EXPECT_TRUE(Fakes.Windows.Closed.empty());
+  EXPECT_TRUE(Fakes.Windows.PostedTo(platform::TWindowMessage::Close).empty());
 
   Start();
   Controller.FormDestroy();
-  EXPECT_EQ(Fakes.Windows.Closed, std::vector<platform::TWindowHandle>{7});
+  EXPECT_EQ(Fakes.Windows.PostedTo(platform::TWindowMessage::Close),
+            std::vector<platform::TWindowHandle>{7});
 }
 
 // A device that fails must not take the program with it: the error is
