@@ -18,6 +18,9 @@
 // The services from platform/linux/; add each new one here and in the
 // constructor below.
 struct TPlatformSetup::TLinuxServices {
+  explicit TLinuxServices(const std::u16string &settingsFolder)
+      : AppInfo({}, {}, {}, settingsFolder) {}
+
   platform::linux_impl::TLinuxAppInfo AppInfo;
   platform::linux_impl::TLinuxChangeNotifier ChangeNotifier;
   platform::linux_impl::TLinuxClock Clock;
@@ -29,8 +32,9 @@ struct TPlatformSetup::TLinuxServices {
   platform::linux_impl::TLinuxWindows Windows;
 };
 
-TPlatformSetup::TPlatformSetup()
-    : FLinux(std::make_unique<TLinuxServices>()), FClipboard(std::make_unique<TQtClipboard>()),
+TPlatformSetup::TPlatformSetup(const std::u16string &settingsFolder)
+    : FLinux(std::make_unique<TLinuxServices>(settingsFolder)),
+      FClipboard(std::make_unique<TQtClipboard>()),
       FAppearance(std::make_unique<TPortalAppearance>()),
       FMainThread(std::make_unique<TQtMainThread>()) {
   platform::TServices &services = platform::Services;
