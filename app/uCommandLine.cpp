@@ -49,9 +49,9 @@ TCommandLine ParseCommandLine(const QStringList &arguments) {
   // "-style" is one option, as Qt's own options are written.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Print these options and quit."));
+                                QStringLiteral("Print these options and exit."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Print the version and quit."));
+                                   QStringLiteral("Print the version and exit."));
   const QCommandLineOption settings(
       QStringLiteral("settings"),
       QStringLiteral("Keep Setup.ini, Dictionary.txt and the lists in <folder> (a second "
