@@ -14,10 +14,8 @@
 #include "app/uProductPage.h"
 #include "app/uQtText.h"
 #include "app/uVCLTheme.h"
-#include "chat/uFolderWatchThread.h"
 #include "platform/Platform.h"
 #include "settings/uSetup.h"
-#include "speech/uSpeech.h"
 
 namespace {
 
@@ -127,7 +125,7 @@ void TFrmMain::FormCreate() {
   sbURL->setProperty("address", ProductPageAddress(IsJapaneseLocale()));
   sbURL->setToolTip(sbURL->property("address").toString());
   LoadSetup();
-  ScheduleTimeSignal();
+  FReadAloud.ScheduleTimeSignal();
   ApplyStayOnTop();
   SetButtonIcon(sbStart, QStringLiteral("Read Aloud"));
   sbTime->setEnabled(false);
@@ -148,30 +146,14 @@ void TFrmMain::FormShow() {
     return;
   if (const QScreen *display = screen())
     move(display->availableGeometry().center() - rect().center());
-  SetSpeechAudioOut(Setup.SpeechIndex, Setup.AudioOut);
-  StartSpeechDevice(Setup.SpeechIndex, Setup.SpAutoStart, Setup.BouyomiFile);
-  UpdateSkipButton();
+  FReadAloud.OpenSpeechDevice();
   isFirst = false;
 }
 
 void TFrmMain::FormDestroy() {
-  StopFolderWatch(FFolderWatch);
+  FReadAloud.FormDestroy();
   if (platform::Services.Appearance != nullptr)
     FollowThemeChanges({});
-  if (IsReading())
-    StopSpeechDevice(Setup.SpeechIndex, Setup.SpAutoClose);
-}
-
-void TFrmMain::ShowText(const std::u16string &text) {
-  if (text.empty())
-    return;
-  QString plain = ToQString(text);
-  plain.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  // Suspended, so the area is never seen empty between clearing and filling.
-  Memo1->setUpdatesEnabled(false);
-  Memo1->setPlainText(plain);
-  Memo1->setUpdatesEnabled(true);
 }
 
 void TFrmMain::ShowTranslationPane(bool visible) {
@@ -193,8 +175,9 @@ void TFrmMain::SetButtonIcon(QToolButton *button, const QString &name) {
   button->setIcon(FImages->Icon(name));
 }
 
-void TFrmMain::ApplyStayOnTop() {
-  const bool onTop = Setup.StayOnTop;
+void TFrmMain::ApplyStayOnTop() { SetStayOnTop(Setup.StayOnTop); }
+
+void TFrmMain::SetStayOnTop(bool onTop) {
   if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
     return;
   // Changing a window flag hides a shown window; bring it back where it was.
@@ -205,11 +188,4 @@ void TFrmMain::ApplyStayOnTop() {
     setGeometry(where);
     show();
   }
-}
-
-void TFrmMain::UpdateSkipButton() {
-  const std::int32_t index = Setup.SpeechIndex;
-  const bool known = index >= 0 && static_cast<std::size_t>(index) < SpeechItems.size();
-  sbSkip->setEnabled(known &&
-                     SpeechItems[static_cast<std::size_t>(index)].SPType != TSpeechType::stBouyomi);
 }

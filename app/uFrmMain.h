@@ -1,46 +1,55 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <set>
 #include <string>
 
 #include <QWidget>
 
 #include "app/uSVGIconList.h"
+#include "control/uReadAloud.h"
+#include "control/uReadAloudView.h"
 
 class QPlainTextEdit;
 class QShowEvent;
 class QSplitter;
 class QTimer;
 class QToolButton;
-class TFolderWatch;
 
 // The main window: a toolbar (Start/Stop, Skip, Time, Setup and the product
 // page link) over the latest text (Memo1) and the translations (MemoT).
-// Components carry their form names as object names.
-class TFrmMain final : public QWidget {
+// Components carry their form names as object names. A view: its toolbar,
+// timer and typed lines go to the read-aloud controller (TReadAloud), which
+// tells it what to show.
+class TFrmMain final : public QWidget, public IReadAloudView {
   Q_OBJECT
 
 public:
   explicit TFrmMain(QWidget *parent = nullptr);
   ~TFrmMain() override;
 
-  // Replaces everything in Memo1 by text; an empty text changes nothing.
-  void ShowText(const std::u16string &text);
-  void ShowTranslationPane(bool visible);
   // Icons and application style for the current light/dark choice.
   void ApplyTheme();
+  // On top of other windows exactly when Setup.StayOnTop is set.
   void ApplyStayOnTop();
-  // Skip is enabled only for a chosen device that can skip.
-  void UpdateSkipButton();
+  void UpdateSkipButton() { FReadAloud.UpdateSkipButton(); }
   // Shows the named icon of the current icon list on a toolbar button; the
   // button keeps the name, so a theme switch shows the same icon.
   void SetButtonIcon(QToolButton *button, const QString &name);
 
-  // Starts the time-signal timer for the next signal (nothing when it is off).
-  void ScheduleTimeSignal();
+  // IReadAloudView.
+  void ShowText(const std::u16string &text) override;
+  void ClearText() override;
+  void SetStartButton(bool reading) override;
+  void SetButtonEnabled(TToolButton button, bool enabled) override;
+  void ProcessPendingPaints() override;
+  void ArmTimeSignal(std::int64_t delayMs) override;
+  void DisarmTimeSignal() override;
+  void ShowTranslationPane(bool visible) override;
+  void ClearTranslations() override;
+  void AppendTranslation(const std::u16string &text) override;
+  void SetStayOnTop(bool onTop) override;
+  bool ExecuteSettingsDialog() override;
+  void ShowErrorBox(const std::u16string &text) override;
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -56,26 +65,13 @@ private:
   void FormShow();
   void FormDestroy();
 
-  // Toolbar handlers (uFrmMainControl.cpp).
-  void sbStartClick();
-  void sbSkipClick();
-  void sbTimeClick();
-  void sbToolClick();
+  // Event wiring (uFrmMainControl.cpp).
   void sbURLClick();
+  // The caret's side of the typed line: Enter going down notes its line,
+  // Enter coming up hands that line to the controller.
   void Memo1KeyDown(int key);
   void Memo1KeyUp(int key);
-  void TimerTimeSignalTimer();
-  void FolderWatchChange(TFolderWatch &sender, const std::u16string &fileName, std::int64_t old);
-
-  // Reading runs exactly while sbStart reads "Stop".
-  bool IsReading() const;
-  void StartReading();
-  void StopReading();
-  // Watches the chat log: a file, or a folder and a pattern such as "*.txt".
-  void WatchChatLog(const std::filesystem::path &path);
-  // Shows an error of the reading in Memo1, each message once per Start.
-  void ShowErrorOnce(const std::u16string &message);
-  void ReportSkippedRules();
+  QToolButton *Button(TToolButton button) const;
 
   QWidget *Panel1 = nullptr;
   QToolButton *sbStart = nullptr;
@@ -94,6 +90,7 @@ private:
 
   bool isFirst = false;
   std::int32_t CrLine = 0;
-  std::unique_ptr<TFolderWatch> FFolderWatch;
-  std::set<std::u16string> FShownErrors;
+  // Talks to the widgets above; FormDestroy stops its watch while they
+  // still exist.
+  TReadAloud FReadAloud{*this};
 };

@@ -67,11 +67,6 @@ struct TLogs {
     if (stat(Big.c_str(), &st) == 0)
       BigOnDiskKiB = static_cast<double>(st.st_blocks) / 2.0;
   }
-  ~TLogs() {
-    SpeechItems.clear();
-    SapiReleaseVoices();
-  }
-
   ReadingEnvironment Env;
   std::filesystem::path Empty = Env.Folder.Path() / "empty" / "chat.txt";
   std::filesystem::path Big = Env.Folder.Path() / "big" / "chat.txt";

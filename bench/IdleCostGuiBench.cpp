@@ -57,6 +57,7 @@
 #include "settings/uSetup.h"
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
+#include "tests/fakes/ModuleState.h"
 #include "tests/fakes/ScopedServices.h"
 #include "tests/fakes/TempFolder.h"
 #include "text/uTransList.h"
@@ -205,9 +206,7 @@ void BM_IdleReadingWindow(benchmark::State &state) {
       state.counters["threads"] = StatusValue("self", "Threads");
       start->click();
     }
-    SpeechItems.clear();
-    SapiReleaseVoices();
-    Dictionary.clear();
+    ResetModuleState();
   }
   state.counters["rss_before_window_mib"] = rssBefore;
 }

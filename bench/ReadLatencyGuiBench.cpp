@@ -324,9 +324,6 @@ void RunLatency(benchmark::State &state, bool secondLife, int otherLogs) {
   state.counters["missed_tail"] = run.MissedTail;
   if (!reading || !run.Ready)
     state.SkipWithError("reading did not start, or tail never passed a line on");
-  Dictionary.clear();
-  SpeechItems.clear();
-  SapiReleaseVoices();
 }
 
 void BM_LineToSpeak(benchmark::State &state) { RunLatency(state, false, 0); }

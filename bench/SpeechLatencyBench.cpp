@@ -13,6 +13,7 @@
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
 #include "tests/fakes/FakeLocale.h"
+#include "tests/fakes/ModuleState.h"
 #include "tests/fakes/ScopedServices.h"
 
 namespace {
@@ -55,8 +56,7 @@ void BM_SpeakTextToFirstSample(benchmark::State &state) {
   state.counters["median_ms"] = latencies[latencies.size() / 2];
   state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
   state.counters["max_ms"] = latencies.back();
-  SpeechItems.clear();
-  SapiReleaseVoices();
+  ResetModuleState();
 }
 
 BENCHMARK(BM_SpeakTextToFirstSample)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -16,8 +17,10 @@
 #include "app/uQtText.h"
 #include "app/uSVGIconList.h"
 #include "app/uVCLTheme.h"
+#include "settings/uSetup.h"
 #include "speech/uSpSpeechLib.h"
 #include "tests/app/AppTestEnvironment.h"
+#include "text/uMessages.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ private Q_SLOTS:
   void skipButton_data();
   void skipButton();
   void stayOnTopKeepsPlace();
+  void translationAreaAndErrorBox();
 };
 
 void TestMainWindow::componentsAtCreation() {
@@ -304,6 +308,27 @@ void TestMainWindow::stayOnTopKeepsPlace() {
   QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   QVERIFY(window->isVisible());
   QCOMPARE(window->geometry(), where);
+}
+
+void TestMainWindow::translationAreaAndErrorBox() {
+  AppTestEnvironment env;
+  auto window = CreateWindow();
+  auto *memoT = Find<QPlainTextEdit>(*window, "MemoT");
+  window->AppendTranslation(u"Good evening\r\nto all");
+  window->AppendTranslation(u"Welcome back");
+  QCOMPARE(memoT->toPlainText(), QStringLiteral("Good evening\nto all\nWelcome back"));
+  window->ClearTranslations();
+  QVERIFY(memoT->toPlainText().isEmpty());
+
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  window->ShowErrorBox(u"Couldn't connect to Ollama. ");
+  QCOMPARE(shown, QStringLiteral("Couldn't connect to Ollama. "));
 }
 
 QTEST_MAIN(TestMainWindow)

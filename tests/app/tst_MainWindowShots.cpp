@@ -12,6 +12,8 @@
 
 #include "app/uFrmMain.h"
 #include "app/uVCLTheme.h"
+#include "settings/uSetup.h"
+#include "speech/uSpeech.h"
 #include "tests/app/AppTestEnvironment.h"
 #include "text/uMessages.h"
 

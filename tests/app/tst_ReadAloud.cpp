@@ -1,9 +1,12 @@
 // The main job end to end: the real main window, the real inotify watch on a
-// temporary folder and a speech engine that records what it is given.
+// temporary folder and a speech engine that records what it is given. The
+// controller's flows are tested without a window (tests/control); here the
+// window's wiring to it, and two real readings.
 #include <fstream>
 #include <memory>
 
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -65,10 +68,8 @@ class TestReadAloud : public QObject {
 private Q_SLOTS:
   void timeStampedLinesThenStop();
   void secondLifeLogWithListsAndNewFiles();
-  void customPattern();
-  void readErrorIsShownAndWatchGoesOn();
   void typedLineTeachesAndSpeaks();
-  void missingChatFileIsNamedAndReadingStillStarts();
+  void toolbarAndTimerReachTheController();
 };
 
 void TestReadAloud::timeStampedLinesThenStop() {
@@ -122,40 +123,6 @@ void TestReadAloud::secondLifeLogWithListsAndNewFiles() {
   QCOMPARE(s.SpokenList().last(), QStringLiteral("Carol : psst"));
 }
 
-void TestReadAloud::customPattern() {
-  Session s;
-  const auto chat = s.Dir() / "irc.log";
-  Append(chat, "");
-  TIdSetup wanted = Setup;
-  wanted.ChatFile = FromPath(chat);
-  wanted.ChatFilter = 2;
-  wanted.ChatRegEx = u"^<[^>]*> ";
-  s.Start(wanted);
-  Append(chat, "<bob> hello\n<ann> study(cat=kitty)\n");
-  QTRY_COMPARE(s.SpokenList(),
-               QStringList{QStringLiteral("hello\r\nstudy(cat=kitty)")}); // no commands here
-}
-
-void TestReadAloud::readErrorIsShownAndWatchGoesOn() {
-  Session s;
-  const auto chat = s.Dir() / "chat.txt";
-  Append(chat, "");
-  TIdSetup wanted = Setup;
-  wanted.ChatFile = FromPath(chat);
-  wanted.ChatFilter = 2;
-  wanted.ChatRegEx = u"(unclosed"; // the user's own pattern does not compile
-  s.Start(wanted);
-  Append(chat, "some chat\n");
-  auto *memo = s.Window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
-  QTRY_VERIFY(memo->toPlainText().contains(QStringLiteral("unclosed")));
-  QVERIFY(s.Spoken().empty());
-  // The user mends the pattern; the next line is read and spoken.
-  Setup.ChatRegEx = u"^x";
-  Append(chat, "more chat\n");
-  QTRY_COMPARE(s.SpokenList(), QStringList{QStringLiteral("more chat")});
-  QVERIFY(s.Button("sbStart")->isEnabled());
-}
-
 void TestReadAloud::typedLineTeachesAndSpeaks() {
   Session s;
   s.Window = std::make_unique<TFrmMain>();
@@ -185,16 +152,35 @@ void TestReadAloud::typedLineTeachesAndSpeaks() {
   ForgetWord(u"cat");
 }
 
-void TestReadAloud::missingChatFileIsNamedAndReadingStillStarts() {
+void TestReadAloud::toolbarAndTimerReachTheController() {
   Session s;
-  TIdSetup wanted = Setup;
-  wanted.ChatFile.clear(); // what the settings make of a file that is gone
-  s.Start(wanted);
+  s.Start(Setup); // without a chat log
   auto *memo = s.Window->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
-  QVERIFY(memo->toPlainText().contains(QStringLiteral("No chat file to read")));
+  QVERIFY(!s.Button("sbTool")->isEnabled());
   QVERIFY(s.Button("sbTime")->isEnabled());
   s.Button("sbTime")->click();
-  QTRY_COMPARE(s.Spoken().size(), std::size_t{1});
+  QCOMPARE(s.Spoken().size(), std::size_t{1});
+  QVERIFY(memo->toPlainText().startsWith(QStringLiteral("The time is ")));
+  s.Button("sbSkip")->click();
+  QCOMPARE(s.Env.SpeechEngines.Second.Calls.back(), std::u16string(u"speak purge:."));
+
+  // The timer fires: the time signal is spoken and the timer armed for the
+  // next one.
+  Setup.TimeSignal = 1;
+  auto *timer = s.Window->findChild<QTimer *>(QStringLiteral("TimerTimeSignal"));
+  timer->start(1);
+  QTRY_COMPARE(s.Spoken().size(), std::size_t{3}); // time, skip, signal
+  QVERIFY(timer->isActive());
+  QVERIFY(timer->interval() >= 1000 && timer->interval() <= 60500);
+
+  s.Stop();
+  QVERIFY(s.Button("sbTool")->isEnabled());
+  QVERIFY(!s.Button("sbTime")->isEnabled());
+  // Setup closes and reopens the device and shows the pane as set.
+  Setup.OllamaisUse = true;
+  s.Button("sbTool")->click();
+  QVERIFY(s.Button("sbTool")->isEnabled());
+  QVERIFY(s.Window->findChild<QPlainTextEdit *>(QStringLiteral("MemoT"))->isVisible());
 }
 
 QTEST_MAIN(TestReadAloud)

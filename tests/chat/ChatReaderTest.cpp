@@ -8,10 +8,8 @@
 #include "Lib/uStrUtils.h"
 #include "chat/uChatReader.h"
 #include "chat/uNameLists.h"
-#include "platform/Platform.h"
-#include "tests/fakes/FakeAppInfo.h"
-#include "tests/fakes/FakeLocale.h"
-#include "tests/fakes/ScopedServices.h"
+#include "tests/fakes/FakeServices.h"
+#include "tests/fakes/ModuleState.h"
 #include "tests/fakes/TempFolder.h"
 
 namespace {
@@ -23,21 +21,18 @@ const std::u16string kNoMatch = u"^\\x{1}";
 
 class ChatReader : public ::testing::Test {
 protected:
-  ChatReader() : FServices(MakeServices()) { LoadFileList(); }
-  platform::TServices MakeServices() {
-    platform::TServices s;
-    s.AppInfo = &FAppInfo;
-    s.Locale = &FLocale;
-    return s;
+  ChatReader() {
+    ResetModuleState();
+    LoadFileList();
   }
+  ~ChatReader() override { ResetModuleState(); }
   std::u16string Read(const std::u16string &path, std::int64_t from, int encoding,
                       std::int64_t end = -1) {
     return ReadAppendedText(path, from, encoding, kCustom, kNoMatch, end);
   }
 
-  FakeAppInfo FAppInfo;
-  FakeLocale FLocale;
-  ScopedServices FServices;
+  FakeServices FFakes;
+  FakeAppInfo &FAppInfo = FFakes.AppInfo;
   TempFolder FDir;
 };
 

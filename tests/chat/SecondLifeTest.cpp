@@ -8,8 +8,7 @@
 
 #include "Lib/uStrUtils.h"
 #include "chat/uSecondLife.h"
-#include "tests/fakes/FakeAppInfo.h"
-#include "tests/fakes/ScopedServices.h"
+#include "tests/fakes/FakeServices.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +32,6 @@ void Write(const fs::path &file, const std::string &bytes) {
 
 class SecondLifeTest : public ::testing::Test {
 protected:
-  platform::TServices Services() {
-    platform::TServices s;
-    s.AppInfo = &appInfo;
-    return s;
-  }
-
   fs::path Home() const { return appInfo.Folder().Path() / "home"; }
   fs::path Viewer(int index = 0) const { return Home() / ToPath(ViewerFolders[index]); }
   std::string HomeText() const { return Home().string(); }
@@ -52,8 +45,8 @@ protected:
     return Utf16ToUtf8(ChatLogPath(1, viewer, allChats, u"/any/file.txt", u"bob_smith"));
   }
 
-  FakeAppInfo appInfo;
-  ScopedServices services{Services()};
+  FakeServices fakes;
+  FakeAppInfo &appInfo = fakes.AppInfo;
 };
 
 } // namespace

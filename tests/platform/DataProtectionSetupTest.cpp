@@ -7,13 +7,13 @@
 #include "platform/linux/LinuxDataProtection.h"
 #include "settings/uSetup.h"
 #include "tests/fakes/FakeAppInfo.h"
+#include "tests/fakes/ModuleState.h"
 #include "tests/fakes/ScopedServices.h"
 
 using platform::linux_impl::TLinuxDataProtection;
 
 // The Bouyomi-chan path in ::Setup.ini, protected for real.
 TEST(DataProtectionSetup, BouyomiPathSurvivesOnlyOnTheSameMachine) {
-  const TIdSetup saved = ::Setup;
   FakeAppInfo appInfo;
   const auto bouyomi = appInfo.Folder().Write("BouyomiChan.exe", "MZ");
   appInfo.Folder().Write("here", "11112222333344445555666677778888\n");
@@ -53,5 +53,5 @@ TEST(DataProtectionSetup, BouyomiPathSurvivesOnlyOnTheSameMachine) {
   SaveSetup();
   EXPECT_EQ(ini.ReadString(u"Bouyomi", u"Path", u"x"), u"");
   EXPECT_EQ(ini.ReadString(u"Ollama", u"Model", u""), u"after:1b");
-  ::Setup = saved;
+  ResetModuleState();
 }

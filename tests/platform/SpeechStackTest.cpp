@@ -6,6 +6,7 @@
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
 #include "tests/fakes/FakeLocale.h"
+#include "tests/fakes/ModuleState.h"
 #include "tests/fakes/ScopedServices.h"
 #include "text/uMessages.h"
 
@@ -28,11 +29,7 @@ protected:
     SapiLoadVoices();
     BuildSpeechItems();
   }
-  void TearDown() override {
-    SpeechItems.clear();
-    SapiReleaseVoices();
-    JapaneseMessages = false;
-  }
+  void TearDown() override { ResetModuleState(); }
   std::int32_t EnglishDevice() {
     for (size_t k = 0; k < SpeechItems.size(); ++k)
       if (SpeechItems[k].Name == u"eSpeak NG - English (America) (en-US)")

@@ -11,8 +11,8 @@
 #include "settings/uSetup.h"
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
-#include "tests/fakes/FakeAppInfo.h"
-#include "tests/fakes/ScopedServices.h"
+#include "tests/fakes/FakeServices.h"
+#include "tests/fakes/ModuleState.h"
 
 namespace {
 
@@ -59,29 +59,17 @@ TIdSetup Defaults() {
 
 class SetupTest : public ::testing::Test {
 protected:
-  SetupTest() : FScoped(Services()) {
+  SetupTest() {
+    ResetModuleState();
     std::filesystem::create_directories(ToPath(FAppInfo.ProgramFolder()));
-    InitSetup(::Setup);
   }
-  ~SetupTest() override {
-    ::Setup = FSavedSetup;
-    SpeechItems = FSavedItems;
-    SecondLifeLogOptions = FSavedOptions;
-  }
+  ~SetupTest() override { ResetModuleState(); }
 
-  platform::TServices Services() {
-    platform::TServices services;
-    services.AppInfo = &FAppInfo;
-    return services;
-  }
   void WriteIni(const std::string &text) { FAppInfo.Folder().Write("program/Setup.ini", text); }
   std::string ReadIni() const { return FAppInfo.Folder().Read("program/Setup.ini"); }
 
-  FakeAppInfo FAppInfo;
-  TIdSetup FSavedSetup = ::Setup;
-  TSpeechItems FSavedItems = SpeechItems;
-  TSecondLifeLogOptions FSavedOptions = SecondLifeLogOptions;
-  ScopedServices FScoped;
+  FakeServices FFakes;
+  FakeAppInfo &FAppInfo = FFakes.AppInfo;
 };
 
 } // namespace

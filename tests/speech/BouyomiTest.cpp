@@ -5,11 +5,8 @@
 #include "Lib/uStrUtils.h"
 #include "speech/uBOUYOMI.h"
 #include "speech/uSpBOUYOMI.h"
-#include "tests/fakes/FakeLocale.h"
-#include "tests/fakes/FakeShell.h"
-#include "tests/fakes/FakeTcpClient.h"
-#include "tests/fakes/FakeWindows.h"
-#include "tests/fakes/ScopedServices.h"
+#include "tests/fakes/FakeServices.h"
+#include "tests/fakes/ModuleState.h"
 #include "tests/fakes/TempFolder.h"
 #include "text/uMessages.h"
 
@@ -21,29 +18,19 @@ const std::u16string kCaption = u"棒読みちゃん Ver0.1.11.0 Beta";
 class BouyomiClientTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    JapaneseMessages = false;
+    ResetModuleState();
     exe = FromPath(folder.Path() / "BouyomiChan.exe");
     std::ofstream(ToPath(exe)) << "x";
   }
-  void TearDown() override {
-    BouyomiStop(false);
-    JapaneseMessages = false;
-  }
+  void TearDown() override { ResetModuleState(); }
 
   TempFolder folder;
   std::u16string exe;
-  FakeLocale locale;
-  FakeTcpClient tcp;
-  FakeWindows windows;
-  FakeShell shell;
-  ScopedServices services{[this] {
-    platform::TServices s;
-    s.Locale = &locale;
-    s.TcpClient = &tcp;
-    s.Windows = &windows;
-    s.Shell = &shell;
-    return s;
-  }()};
+  FakeServices fakes;
+  FakeLocale &locale = fakes.Locale;
+  FakeTcpClient &tcp = fakes.TcpClient;
+  FakeWindows &windows = fakes.Windows;
+  FakeShell &shell = fakes.Shell;
 };
 
 TEST_F(BouyomiClientTest, PacketIsTheHeaderThenTheTextOnOneConnection) {

@@ -2,8 +2,8 @@
 
 #include "Lib/uStrUtils.h"
 #include "speech/uSpSpeechLib.h"
-#include "tests/fakes/FakeSpeechEngine.h"
-#include "tests/fakes/ScopedServices.h"
+#include "tests/fakes/FakeServices.h"
+#include "tests/fakes/ModuleState.h"
 #include "text/uMessages.h"
 
 namespace {
@@ -23,8 +23,8 @@ protected:
     engines.First.VoiceList = MakeVoices(u"first", 3);
     engines.Second.VoiceList = MakeVoices(u"second", 2);
   }
-  void SetUp() override { JapaneseMessages = false; }
-  void TearDown() override { SapiReleaseVoices(); }
+  void SetUp() override { ResetModuleState(); }
+  void TearDown() override { ResetModuleState(); }
 
   void Load() {
     SapiLoadVoices();
@@ -32,12 +32,8 @@ protected:
     engines.Second.Calls.clear();
   }
 
-  FakeSpeechEngines engines;
-  ScopedServices services{[this] {
-    platform::TServices s;
-    s.SpeechEngines = &engines;
-    return s;
-  }()};
+  FakeServices fakes;
+  FakeSpeechEngines &engines = fakes.SpeechEngines;
 };
 
 TEST_F(SpSpeechLibTest, ListsFirstEngineByNameThenSecondByDescription) {

@@ -3,12 +3,8 @@
 #include "speech/uSpBOUYOMI.h"
 #include "speech/uSpSpeechLib.h"
 #include "speech/uSpeech.h"
-#include "tests/fakes/FakeLocale.h"
-#include "tests/fakes/FakeShell.h"
-#include "tests/fakes/FakeSpeechEngine.h"
-#include "tests/fakes/FakeTcpClient.h"
-#include "tests/fakes/FakeWindows.h"
-#include "tests/fakes/ScopedServices.h"
+#include "tests/fakes/FakeServices.h"
+#include "tests/fakes/ModuleState.h"
 #include "text/uMessages.h"
 
 namespace {
@@ -21,13 +17,8 @@ protected:
                                 {u"Japanese", u"eSpeak NG - Japanese (ja)"}};
     engines.Second.Outputs = {u"Speakers"};
   }
-  void SetUp() override { JapaneseMessages = false; }
-  void TearDown() override {
-    BouyomiStop(false);
-    SpeechItems.clear();
-    SapiReleaseVoices();
-    JapaneseMessages = false;
-  }
+  void SetUp() override { ResetModuleState(); }
+  void TearDown() override { ResetModuleState(); }
 
   void Build(std::uint32_t lcid) {
     locale.Lcid = lcid;
@@ -41,20 +32,12 @@ protected:
     return -1;
   }
 
-  FakeSpeechEngines engines;
-  FakeLocale locale;
-  FakeTcpClient tcp;
-  FakeWindows windows;
-  FakeShell shell;
-  ScopedServices services{[this] {
-    platform::TServices s;
-    s.SpeechEngines = &engines;
-    s.Locale = &locale;
-    s.TcpClient = &tcp;
-    s.Windows = &windows;
-    s.Shell = &shell;
-    return s;
-  }()};
+  FakeServices fakes;
+  FakeSpeechEngines &engines = fakes.SpeechEngines;
+  FakeLocale &locale = fakes.Locale;
+  FakeTcpClient &tcp = fakes.TcpClient;
+  FakeWindows &windows = fakes.Windows;
+  FakeShell &shell = fakes.Shell;
 };
 
 TEST_F(SpeechTest, OtherLocalesListOnlyTheVoices) {

@@ -7,25 +7,19 @@
 #include <gtest/gtest.h>
 
 #include "Lib/uStrUtils.h"
-#include "chat/uNameLists.h"
-#include "tests/fakes/FakeAppInfo.h"
-#include "tests/fakes/FakeLocale.h"
-#include "tests/fakes/ScopedServices.h"
-#include "text/uMessages.h"
+#include "tests/fakes/FakeServices.h"
+#include "tests/fakes/ModuleState.h"
 #include "text/uTransList.h"
 
 // A program folder of its own, an English locale, and the dictionary and the
 // name lists as the program has them at start.
 class DictionaryFixture : public ::testing::Test {
 protected:
-  DictionaryFixture() : FServices(Services()) {
-    JapaneseMessages = false;
+  DictionaryFixture() {
+    ResetModuleState();
     LoadDictionary();
-    UserNames.clear();
-    WhiteListMode = false;
-    BlockedFiles.clear();
   }
-  ~DictionaryFixture() override { Dictionary.clear(); }
+  ~DictionaryFixture() override { ResetModuleState(); }
 
   std::filesystem::path ProgramPath(const std::string &name) const {
     return ToPath(FAppInfo.ProgramFolder()) / name;
@@ -41,15 +35,7 @@ protected:
   // Replaces the rules in memory without touching the file.
   static void SetRules(const TTransLists &rules) { Dictionary = rules; }
 
-  FakeAppInfo FAppInfo;
-  FakeLocale FLocale{0x0409, 1252};
-
-private:
-  platform::TServices Services() {
-    platform::TServices services = platform::Services;
-    services.AppInfo = &FAppInfo;
-    services.Locale = &FLocale;
-    return services;
-  }
-  ScopedServices FServices;
+  FakeServices FFakes; // an English locale, code page 1252
+  FakeAppInfo &FAppInfo = FFakes.AppInfo;
+  FakeLocale &FLocale = FFakes.Locale;
 };

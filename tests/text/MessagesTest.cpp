@@ -1,27 +1,25 @@
 #include <gtest/gtest.h>
 
-#include "tests/fakes/FakeClock.h"
-#include "tests/fakes/FakeLocale.h"
-#include "tests/fakes/ScopedServices.h"
+#include "tests/fakes/FakeServices.h"
+#include "tests/fakes/ModuleState.h"
 #include "text/uMessages.h"
 
 namespace {
 
 class MessagesTest : public ::testing::Test {
 protected:
-  void SetUp() override { JapaneseMessages = false; }
-  void TearDown() override { JapaneseMessages = false; }
+  MessagesTest() {
+    locale.Lcid = 0x0411;
+    locale.CodePage = 932;
+  }
+  void SetUp() override { ResetModuleState(); }
+  void TearDown() override { ResetModuleState(); }
 
   void Japanese(bool on) { JapaneseMessages = on; }
 
-  FakeClock clock;
-  FakeLocale locale{0x0411, 932};
-  ScopedServices services{[this] {
-    platform::TServices s;
-    s.Clock = &clock;
-    s.Locale = &locale;
-    return s;
-  }()};
+  FakeServices fakes;
+  FakeClock &clock = fakes.Clock;
+  FakeLocale &locale = fakes.Locale;
 };
 
 TEST_F(MessagesTest, LanguageFollowsLocaleAndDeviceName) {
