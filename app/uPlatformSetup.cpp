@@ -20,6 +20,9 @@
 // constructor below. The Wine helper, which the shell and the window
 // service share, is stopped after both are gone.
 struct TPlatformSetup::TLinuxServices {
+  explicit TLinuxServices(const std::u16string &settingsFolder)
+      : AppInfo({}, {}, {}, settingsFolder) {}
+
   platform::linux_impl::TLinuxAppInfo AppInfo;
   platform::linux_impl::TWineHelper Wine{
       platform::linux_impl::FindWineSetup(AppInfo.AppDataFolder())};
@@ -33,8 +36,9 @@ struct TPlatformSetup::TLinuxServices {
   platform::linux_impl::TLinuxWindows Windows{&Wine};
 };
 
-TPlatformSetup::TPlatformSetup()
-    : FLinux(std::make_unique<TLinuxServices>()), FClipboard(std::make_unique<TQtClipboard>()),
+TPlatformSetup::TPlatformSetup(const std::u16string &settingsFolder)
+    : FLinux(std::make_unique<TLinuxServices>(settingsFolder)),
+      FClipboard(std::make_unique<TQtClipboard>()),
       FAppearance(std::make_unique<TPortalAppearance>()),
       FMainThread(std::make_unique<TQtMainThread>()) {
   platform::TServices &services = platform::Services;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class TPortalAppearance;
 class TQtClipboard;
@@ -12,7 +13,8 @@ class TQtMainThread;
 // need Qt's event loop and session bus) and before any module's start work.
 class TPlatformSetup {
 public:
-  TPlatformSetup();
+  // A settings folder given (absolute) replaces the usual program folder.
+  explicit TPlatformSetup(const std::u16string &settingsFolder = {});
   ~TPlatformSetup();
   TPlatformSetup(const TPlatformSetup &) = delete;
   TPlatformSetup &operator=(const TPlatformSetup &) = delete;

@@ -12,9 +12,10 @@ class IAppInfo {
 public:
   virtual ~IAppInfo() = default;
 
-  // Where Setup.ini, Dictionary.txt and the list files live: the
-  // executable's folder when it is writable, otherwise the user's
-  // configuration folder for the program (created on first write, not here).
+  // Where Setup.ini, Dictionary.txt and the list files live: the folder
+  // asked for at start, else the executable's folder when it is writable and
+  // not an installed "bin" folder, else the user's configuration folder for
+  // the program (created on first write, not here).
   virtual std::u16string ProgramFolder() const = 0;
 
   // The program's file version as four numbers (major, minor, patch, build);

@@ -54,16 +54,29 @@ bool IsWritableFolder(const std::u16string &folder) {
   return access(Utf16ToUtf8(folder).c_str(), W_OK) == 0;
 }
 
+// A program installed under a prefix (/usr/bin, /usr/local/bin, ~/.local/bin,
+// /opt/murmelo/bin) keeps no settings beside itself, even where it could
+// write there (root may write to /usr/bin).
+bool IsInstalledFolder(const std::u16string &folder) {
+  return folder.size() >= 4 && folder.compare(folder.size() - 4, 4, u"/bin") == 0;
+}
+
 } // namespace
 
 TLinuxAppInfo::TLinuxAppInfo(const std::u16string &executableFolder,
-                             const std::u16string &configHome, const std::u16string &homeFolder) {
+                             const std::u16string &configHome, const std::u16string &homeFolder,
+                             const std::u16string &settingsFolder) {
   FHomeFolder = WithoutTrailingSlash(homeFolder.empty() ? HomeFromSystem() : homeFolder);
+  if (!settingsFolder.empty()) {
+    FProgramFolder = WithoutTrailingSlash(settingsFolder);
+    return;
+  }
   const auto exeFolder =
       WithoutTrailingSlash(executableFolder.empty() ? ExecutableFolder() : executableFolder);
-  // An installed program's folder (/usr/bin) is not the user's to write: the
-  // settings then live in the user's configuration folder.
-  if (IsWritableFolder(exeFolder)) {
+  // A build tree or a copy unpacked into a folder of its own keeps its
+  // settings beside the executable; an installed one in the user's
+  // configuration folder.
+  if (!IsInstalledFolder(exeFolder) && IsWritableFolder(exeFolder)) {
     FProgramFolder = exeFolder;
   } else {
     const auto config = configHome.empty() ? ConfigHomeFromSystem(FHomeFolder) : configHome;

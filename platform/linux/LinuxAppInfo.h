@@ -10,9 +10,12 @@ class TLinuxAppInfo final : public IAppInfo {
 public:
   // Empty arguments mean: the folder of /proc/self/exe, $XDG_CONFIG_HOME (or
   // ~/.config) and $HOME (or the password database). Tests pass their own.
+  // A settings folder, when given (an absolute path), is the program folder
+  // whatever the others say: a second profile, or a test's own folder.
   explicit TLinuxAppInfo(const std::u16string &executableFolder = {},
                          const std::u16string &configHome = {},
-                         const std::u16string &homeFolder = {});
+                         const std::u16string &homeFolder = {},
+                         const std::u16string &settingsFolder = {});
 
   std::u16string ProgramFolder() const override { return FProgramFolder; }
   std::array<std::uint16_t, 4> FileVersion() const override;

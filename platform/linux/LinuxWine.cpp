@@ -55,9 +55,12 @@ std::string WineLoader() {
 std::string HelperProgram() {
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  // Beside the program in a build tree; in an installed tree, in its
+  // libexec folder, found from the program's own folder.
   const std::string candidates[] = {
       ec ? std::string() : (self.parent_path() / kHelperName).string(),
-      std::string(MURMELO_INSTALL_LIBEXECDIR) + "/murmelo/" + kHelperName};
+      ec ? std::string()
+         : (self.parent_path() / MURMELO_HELPER_FROM_BINDIR / kHelperName).string()};
   for (const auto &candidate : candidates)
     if (!candidate.empty() && std::filesystem::is_regular_file(candidate, ec))
       return candidate;

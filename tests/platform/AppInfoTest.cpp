@@ -44,6 +44,18 @@ TEST(LinuxAppInfo, FallsBackToTheConfigurationFolder) {
   savedXdg ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
   EXPECT_FALSE(std::filesystem::exists("/cfg/murmelo")); // not created here
 
+  // Installed under a prefix: never beside the executable, writable or not.
+  for (const char *prefix : {"usr", "home/bob/.local"}) {
+    const auto bin = folder.Path() / prefix / "bin";
+    std::filesystem::create_directories(bin);
+    EXPECT_EQ(TLinuxAppInfo(FromPath(bin), u"/cfg", u"/h").ProgramFolder(), u"/cfg/murmelo");
+    EXPECT_EQ(TLinuxAppInfo(FromPath(bin) + u"/", u"/cfg", u"/h").ProgramFolder(), u"/cfg/murmelo");
+  }
+  // A folder that only ends in "bin" is a folder of its own.
+  const auto cabin = folder.Path() / "cabin";
+  std::filesystem::create_directories(cabin);
+  EXPECT_EQ(TLinuxAppInfo(FromPath(cabin), u"/cfg", u"/h").ProgramFolder(), FromPath(cabin));
+
   // A read-only executable folder (root may write anywhere, so only as a user).
   std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read |
                                                   std::filesystem::perms::owner_exec);
@@ -51,6 +63,14 @@ TEST(LinuxAppInfo, FallsBackToTheConfigurationFolder) {
     EXPECT_EQ(TLinuxAppInfo(FromPath(folder.Path()), u"/cfg", u"/h").ProgramFolder(),
               u"/cfg/murmelo");
   }
+}
+
+TEST(LinuxAppInfo, SettingsFolderAskedForWins) {
+  TempFolder folder;
+  const auto exe = FromPath(folder.Path());
+  EXPECT_EQ(TLinuxAppInfo(exe, u"/cfg", u"/h", u"/profiles/second/").ProgramFolder(),
+            u"/profiles/second");
+  EXPECT_EQ(TLinuxAppInfo(exe + u"/usr/bin", u"/cfg", u"/h", u"/p").ProgramFolder(), u"/p");
 }
 
 TEST(LinuxAppInfo, VersionIsTheProjectVersion) {
