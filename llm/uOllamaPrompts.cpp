@@ -33,8 +33,14 @@ std::u16string CleanResponseText(const std::u16string &reply) {
   const std::u16string line = ReplaceAll(ValidUtf16(lines.front()), u"**", u"");
   // A compiled pattern keeps match buffers, so each thread has its own.
   thread_local const TRegEx Brackets(u"^「(.*)」$");
-  return Trim(Brackets.Replace(
-      line, [](const TRegExMatch &match, std::u16string &out) { out.append(match.Group(1)); }));
+  try {
+    return Trim(Brackets.Replace(
+        line, [](const TRegExMatch &match, std::u16string &out) { out.append(match.Group(1)); }));
+  } catch (const ERegExMatchError &) {
+    // A line of millions of characters that opens with 「 but does not end
+    // with 」 exhausts the engine's backtracking; it keeps its bracket.
+    return Trim(line);
+  }
 }
 
 std::u16string OllamaLanguageName(std::int32_t index) {

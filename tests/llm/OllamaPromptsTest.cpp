@@ -31,6 +31,10 @@ TEST(OllamaPrompts, CleanUpKeepsTheFirstLineWithoutMarkupOrEnclosingBrackets) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(CleanResponseText(c.Reply), c.Shown) << Utf16ToUtf8(c.Reply);
+
+  // Long enough for the bracket search to give up: the answer is kept.
+  const std::u16string huge = u"「" + std::u16string(10'000'000, u'a');
+  EXPECT_EQ(CleanResponseText(huge + u"\nmore"), huge);
 }
 
 TEST(OllamaPrompts, LanguageNames) {
