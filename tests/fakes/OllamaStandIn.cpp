@@ -56,6 +56,9 @@ TOllamaStandIn::TOllamaStandIn(std::uint16_t port, const std::string &host)
   Route();
   // An idle kept-alive connection holds a server thread this long at stop.
   FServer->set_keep_alive_timeout(1);
+  // As the real server: without it a reply's header and body wait for the
+  // client's delayed acknowledgement on a reused connection (some 40 ms).
+  FServer->set_tcp_nodelay(true);
   if (port == 0) {
     const int bound = FServer->bind_to_any_port(host);
     FPort = bound > 0 ? static_cast<std::uint16_t>(bound) : 0;
