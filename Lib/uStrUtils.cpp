@@ -187,4 +187,18 @@ std::u16string RemoveTags(std::u16string_view text) {
   return plain;
 }
 
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view what,
+                          std::u16string_view with) {
+  if (what.empty())
+    return std::u16string(text);
+  std::u16string result;
+  result.reserve(text.size());
+  size_t from = 0;
+  for (size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, from)) {
+    result.append(text, from, at - from).append(with);
+    from = at + what.size();
+  }
+  return result.append(text, from);
+}
+
 std::u16string IntToStr(long long value) { return Utf8ToUtf16(std::to_string(value)); }

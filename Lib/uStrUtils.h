@@ -37,5 +37,10 @@ std::u16string JoinLines(const std::vector<std::u16string> &lines);
 // drops the rest, a ">" without "<" stays.
 std::u16string RemoveTags(std::u16string_view text);
 
+// Every occurrence of what, found from left to right without overlaps,
+// replaced by with; an empty what changes nothing.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view what,
+                          std::u16string_view with);
+
 // Decimal text of an integer.
 std::u16string IntToStr(long long value);

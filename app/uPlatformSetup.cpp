@@ -9,6 +9,7 @@
 #include "platform/linux/LinuxChangeNotification.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxDataProtection.h"
+#include "platform/linux/LinuxHttpClient.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxShell.h"
 #include "platform/linux/LinuxSpeechEngines.h"
@@ -29,6 +30,7 @@ struct TPlatformSetup::TLinuxServices {
   platform::linux_impl::TLinuxChangeNotifier ChangeNotifier;
   platform::linux_impl::TLinuxClock Clock;
   platform::linux_impl::TLinuxDataProtection DataProtection;
+  platform::linux_impl::TLinuxHttpClient HttpClient;
   platform::linux_impl::TLinuxLocale Locale;
   platform::linux_impl::TLinuxShell Shell{&Wine};
   platform::linux_impl::TLinuxSpeechEngines SpeechEngines;
@@ -46,6 +48,7 @@ TPlatformSetup::TPlatformSetup(const std::u16string &settingsFolder)
   services.ChangeNotifier = &FLinux->ChangeNotifier;
   services.Clock = &FLinux->Clock;
   services.DataProtection = &FLinux->DataProtection;
+  services.HttpClient = &FLinux->HttpClient;
   services.Locale = &FLinux->Locale;
   services.Shell = &FLinux->Shell;
   services.SpeechEngines = &FLinux->SpeechEngines;

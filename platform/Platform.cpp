@@ -22,6 +22,7 @@ IChangeNotifier &ChangeNotifier() { return Require(Services.ChangeNotifier, "Cha
 IClipboard &Clipboard() { return Require(Services.Clipboard, "Clipboard"); }
 IClock &Clock() { return Require(Services.Clock, "Clock"); }
 IDataProtection &DataProtection() { return Require(Services.DataProtection, "DataProtection"); }
+IHttpClient &HttpClient() { return Require(Services.HttpClient, "HttpClient"); }
 ILocale &Locale() { return Require(Services.Locale, "Locale"); }
 IMainThread &MainThread() { return Require(Services.MainThread, "MainThread"); }
 IShell &Shell() { return Require(Services.Shell, "Shell"); }

@@ -5,6 +5,8 @@
 #include "Lib/uFileUtils.h"
 #include "Lib/uIniFile.h"
 #include "chat/uChatFilter.h"
+#include "llm/uOllama.h"
+#include "llm/uOllamaPrompts.h"
 #include "platform/AppInfo.h"
 #include "platform/Platform.h"
 #include "settings/uSetupTable.h"
@@ -56,6 +58,12 @@ void ApplyRule(const TSetting &setting, TIdSetup &record) {
     auto &value = record.*std::get<std::int32_t TIdSetup::*>(setting.Field);
     if (DeviceAt(value) == nullptr)
       value = 0;
+    break;
+  }
+  case TSettingCheck::PrivateHost: {
+    auto &value = record.*std::get<std::u16string TIdSetup::*>(setting.Field);
+    if (!IsPrivateAddress(value))
+      value = u"localhost";
     break;
   }
   }
@@ -128,10 +136,8 @@ void ValidateSetup(const TIniDocument &ini) {
   ApplyRules(s, 7, 8); // time signal, device index
   LoadDeviceVolumeRate(ini, s.SpeechIndex, s.SpeechVolume, s.SpeechRate);
   LoadDeviceAutoStartClose(ini, s.SpeechIndex, s.SpAutoStart, s.SpAutoClose);
-  ApplyRules(s, 11, 11); // Bouyomi-chan's path
-  // Last come the translation's steps, which arrive with the translation:
-  // a host that is not a private address becomes "localhost", and the
-  // prompts are built for the target language.
+  ApplyRules(s, 11, 12); // Bouyomi-chan's path, the translation server's host
+  BuildOllamaPrompts(s);
 }
 
 void ValidateSetup() { ValidateSetup(TIniDocument(SetupFileName())); }

@@ -52,7 +52,7 @@ constexpr TSetting Text(std::u16string_view section, std::u16string_view key,
 }
 
 // Validation runs the steps in their numbers' order; the steps missing here
-// (6, 9, 10) act on several fields at once and are ValidateSetup's own.
+// (6, 9, 10, 13) act on several fields at once and are ValidateSetup's own.
 constexpr std::array kSettings{
     Integer(u"TextChat", u"FileType", &TIdSetup::ChatType, 0, Clamped(0, 1, 1)),
     Text(u"TextChat", u"TargetFile", &TIdSetup::ChatFile, u"",
@@ -78,7 +78,8 @@ constexpr std::array kSettings{
     TSetting{u"Bouyomi", u"Path", &TIdSetup::BouyomiFile, TSettingType::ProtectedText, MainKey, u"",
              Checked(TSettingCheck::ExistingFile, 11)},
     Boolean(u"Ollama", u"isUse", &TIdSetup::OllamaisUse, false),
-    Text(u"Ollama", u"Host", &TIdSetup::OllamaHost, u"localhost"),
+    Text(u"Ollama", u"Host", &TIdSetup::OllamaHost, u"localhost",
+         Checked(TSettingCheck::PrivateHost, 12)),
     Text(u"Ollama", u"Model", &TIdSetup::OllamaModel, u"gemma2:2b"),
     Integer(u"Ollama", u"TargetLanguage", &TIdSetup::OllamaLanguage, 0),
     Integer(u"Ollama", u"NumCtx", &TIdSetup::OllamaNumCtx, 2048, {}, ReadOnlyKey),

@@ -33,6 +33,7 @@ enum class TSettingCheck {
   ChatEncoding, // 0 when the chat is a viewer's log (ChatType 1), else clamped to Min..Max
   ExistingFile, // emptied unless it names an existing file
   DeviceIndex,  // 0 unless it is an index into the speech device list
+  PrivateHost,  // "localhost" unless it is a private address
 };
 
 struct TSettingRule {

@@ -13,12 +13,6 @@ std::u16string Pick(const char16_t *japanese, const char16_t *english) {
   return JapaneseMessages ? japanese : english;
 }
 
-void ReplaceAll(std::u16string &text, std::u16string_view what, std::u16string_view with) {
-  for (size_t at = text.find(what); at != std::u16string::npos;
-       at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-}
-
 std::u16string TwoDigits(int value) {
   std::u16string text = IntToStr(value);
   return text.size() < 2 ? u"0" + text : text;
@@ -71,18 +65,18 @@ std::u16string FormatTimeJapanese(const std::u16string &templ) {
   const platform::TLocalTime now = platform::Clock().Now();
   int hour = now.Hour;
   std::u16string text = templ;
-  ReplaceAll(text, u"\\V", u"ムルメロ");
+  text = ReplaceAll(text, u"\\V", u"ムルメロ");
   if (text.find(u"\\AM/PM") != std::u16string::npos) {
-    ReplaceAll(text, u"\\AM/PM", hour < 12 ? u"午前" : u"午後");
+    text = ReplaceAll(text, u"\\AM/PM", hour < 12 ? u"午前" : u"午後");
     if (hour >= 12)
       hour -= 12;
   }
-  ReplaceAll(text, u"\\H", IntToStr(hour) + u"時");
+  text = ReplaceAll(text, u"\\H", IntToStr(hour) + u"時");
   if (now.Minute == 0 && text.find(u"\\S") == std::u16string::npos)
-    ReplaceAll(text, u"\\M", u"ちょうど");
+    text = ReplaceAll(text, u"\\M", u"ちょうど");
   else
-    ReplaceAll(text, u"\\M", IntToStr(now.Minute) + u"分");
-  ReplaceAll(text, u"\\S", IntToStr(now.Second) + u"秒");
+    text = ReplaceAll(text, u"\\M", IntToStr(now.Minute) + u"分");
+  text = ReplaceAll(text, u"\\S", IntToStr(now.Second) + u"秒");
   return text;
 }
 

@@ -32,6 +32,12 @@ TEST(StrUtils, SplitLinesAcceptsEveryBreak) {
   EXPECT_EQ(JoinLines({u"a", u"b"}), u"a\r\nb");
 }
 
+TEST(StrUtils, ReplaceAllGoesLeftToRightWithoutRescanning) {
+  EXPECT_EQ(ReplaceAll(u"***x**", u"**", u""), u"*x");
+  EXPECT_EQ(ReplaceAll(u"\r\r", u"\r", u"\r\n"), u"\r\n\r\n");
+  EXPECT_EQ(ReplaceAll(u"abc", u"", u"-"), u"abc");
+}
+
 TEST(FileUtils, DecodesEveryByteOrderMark) {
   EXPECT_EQ(DecodeText("\xEF\xBB\xBFh\xC3\xA9"), u"h\u00e9");
   EXPECT_EQ(DecodeText(std::string("\xFF\xFEh\0i\0", 6)), u"hi");

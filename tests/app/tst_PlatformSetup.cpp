@@ -28,8 +28,8 @@ void TestPlatformSetup::installsAndRemovesServices() {
          {static_cast<const void *>(s.AppInfo), static_cast<const void *>(s.Appearance),
           static_cast<const void *>(s.ChangeNotifier), static_cast<const void *>(s.Clipboard),
           static_cast<const void *>(s.Clock), static_cast<const void *>(s.DataProtection),
-          static_cast<const void *>(s.Locale), static_cast<const void *>(s.MainThread),
-          static_cast<const void *>(s.Shell)})
+          static_cast<const void *>(s.HttpClient), static_cast<const void *>(s.Locale),
+          static_cast<const void *>(s.MainThread), static_cast<const void *>(s.Shell)})
       QVERIFY(service != nullptr);
     platform::Clipboard().SetText(u"MURMELO clipboard check");
     QCOMPARE(platform::Clipboard().GetText(), std::u16string(u"MURMELO clipboard check"));

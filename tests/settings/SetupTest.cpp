@@ -10,6 +10,7 @@
 #include "Lib/uIniFile.h"
 #include "Lib/uStrUtils.h"
 #include "chat/uChatFilter.h"
+#include "llm/uOllamaPrompts.h"
 #include "settings/uSetup.h"
 #include "settings/uSetupTable.h"
 #include "speech/uSpSpeechLib.h"
@@ -100,12 +101,15 @@ TEST_F(SetupTest, UnusableFilesGiveTheDefaults) {
     TIdSetup expected = Defaults();
     if (text.find("FileType=1") != std::string::npos)
       expected.ChatType = 1;
+    BuildOllamaPrompts(expected); // validation builds them
     ExpectSameSetup(::Setup, expected);
   }
   std::filesystem::remove(ToPath(SetupFileName()));
   InitSetup(::Setup);
   LoadSetup();
-  ExpectSameSetup(::Setup, Defaults());
+  TIdSetup expected = Defaults();
+  BuildOllamaPrompts(expected);
+  ExpectSameSetup(::Setup, expected);
   EXPECT_FALSE(FileExists(SetupFileName())); // reading never creates the file
 }
 
@@ -161,6 +165,16 @@ TEST_F(SetupTest, ValidationRepairsWhatWasRead) {
          EXPECT_EQ(s.OllamaHost, u"192.168.1.20");
          EXPECT_EQ(s.OllamaModel, u"m:1b");
          EXPECT_TRUE(s.OllamaisUse);
+         // An unknown language keeps its number; the prompts speak of English.
+         EXPECT_EQ(s.OllamaPromptTest, u"Please translate the following \"###\" into English.");
+         EXPECT_EQ(s.OllamaPrompt, u"###");
+       }},
+      {"[Ollama]\nHost=8.8.8.8\nTargetLanguage=1\n",
+       [](const TIdSetup &s) {
+         EXPECT_EQ(s.OllamaHost, u"localhost"); // not a private address
+         EXPECT_EQ(s.OllamaPromptTest, u"Please translate the following \"###\" into Japanese.");
+         EXPECT_NE(s.OllamaSystemPrompt.find(u"to Japanese in a formal format for Japanese reader"),
+                   std::u16string::npos);
        }},
   };
   for (const auto &c : cases) {
@@ -202,7 +216,8 @@ TEST_F(SetupTest, SaveWritesTheKeysInOrderAndLoadReadsThemBack) {
                            "[Bouyomi]\r\nPath=\r\n\r\n"
                            "[Ollama]\r\nisUse=1\r\nHost=10.0.0.5\r\nModel=gemma2:2b\r\n"
                            "TargetLanguage=3\r\n");
-  const TIdSetup saved = ::Setup;
+  TIdSetup saved = ::Setup;
+  BuildOllamaPrompts(saved); // validation builds them for the language loaded
   InitSetup(::Setup);
   LoadSetup();
   ExpectSameSetup(::Setup, saved);
