@@ -45,7 +45,7 @@ TPlatformSetup::TPlatformSetup()
   services.Windows = &FLinux->Windows;
   services.Clipboard = FClipboard.get();
   services.Appearance = FAppearance.get();
-  services.MainThread = &FMainThread->Queue();
+  services.MainThread = FMainThread->Queue();
 }
 
 TPlatformSetup::~TPlatformSetup() { platform::Services = platform::TServices(); }

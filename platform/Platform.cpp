@@ -23,7 +23,10 @@ IClipboard &Clipboard() { return Require(Services.Clipboard, "Clipboard"); }
 IClock &Clock() { return Require(Services.Clock, "Clock"); }
 IDataProtection &DataProtection() { return Require(Services.DataProtection, "DataProtection"); }
 ILocale &Locale() { return Require(Services.Locale, "Locale"); }
-IMainThread &MainThread() { return Require(Services.MainThread, "MainThread"); }
+std::shared_ptr<IMainThread> MainThread() {
+  Require(Services.MainThread.get(), "MainThread");
+  return Services.MainThread;
+}
 IShell &Shell() { return Require(Services.Shell, "Shell"); }
 ISpeechEngines &SpeechEngines() { return Require(Services.SpeechEngines, "SpeechEngines"); }
 ITcpClient &TcpClient() { return Require(Services.TcpClient, "TcpClient"); }

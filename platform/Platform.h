@@ -6,6 +6,8 @@
 // service with the accessors below, which throw std::logic_error when the
 // service was never installed, so a missing installation is loud.
 
+#include <memory>
+
 namespace platform {
 
 class IAppInfo;
@@ -29,7 +31,10 @@ struct TServices {
   IClock *Clock = nullptr;
   IDataProtection *DataProtection = nullptr;
   ILocale *Locale = nullptr;
-  IMainThread *MainThread = nullptr;
+  // Shared: a worker keeps the hand-over alive for as long as it runs, so a
+  // worker still running when the program closes the queue finds it closed,
+  // never freed.
+  std::shared_ptr<IMainThread> MainThread;
   IShell *Shell = nullptr;
   ISpeechEngines *SpeechEngines = nullptr;
   ITcpClient *TcpClient = nullptr;
@@ -47,7 +52,7 @@ IClipboard &Clipboard();
 IClock &Clock();
 IDataProtection &DataProtection();
 ILocale &Locale();
-IMainThread &MainThread();
+std::shared_ptr<IMainThread> MainThread();
 IShell &Shell();
 ISpeechEngines &SpeechEngines();
 ITcpClient &TcpClient();
