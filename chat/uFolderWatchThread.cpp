@@ -18,9 +18,9 @@
 // freed while the thread ends later on its own.
 struct TFolderWatch::TState final : TWorkerThread {
   explicit TState(platform::IChangeNotifier &notifier)
-      : TWorkerThread(TMode::Owned), Notifier(notifier) {}
+      : TWorkerThread(TMode::Owned), FNotifier(notifier) {}
 
-  platform::IChangeNotifier &Notifier;
+  platform::IChangeNotifier &FNotifier;
   std::u16string FDirectory;
   std::u16string FFilter;
 
@@ -36,16 +36,15 @@ struct TFolderWatch::TState final : TWorkerThread {
   TFolderWatchEvent FOnChange;
   TFolderWatchErrorEvent FOnError;
   TFolderWatchEndEvent FOnTerminate;
-  TFolderWatch *Owner = nullptr; // none once the owner let go of the watch
-
-  void CheckFiles();
-  void ReportError(const std::u16string &message);
+  TFolderWatch *FOwner = nullptr; // none once the owner let go of the watch
 
 protected:
   void Execute() override;
   void WakeUp() override;
 
 private:
+  void CheckFiles();
+  void ReportError(const std::u16string &message);
   void Fire(const std::u16string &path, std::int64_t old);
   bool HandOverCheck();
   bool HandOverError(const std::u16string &message);
@@ -67,11 +66,11 @@ constexpr auto RetryTime = std::chrono::milliseconds(100);
 } // namespace
 
 void TFolderWatch::TState::ReportError(const std::u16string &message) {
-  if (Owner == nullptr || !FOnError)
+  if (FOwner == nullptr || !FOnError)
     return;
   auto handler = FOnError;
   try {
-    handler(*Owner, message);
+    handler(*FOwner, message);
   } catch (...) {
     // An error handler that fails must not end the watch either.
   }
@@ -80,7 +79,7 @@ void TFolderWatch::TState::ReportError(const std::u16string &message) {
 void TFolderWatch::TState::Fire(const std::u16string &path, std::int64_t old) {
   auto handler = FOnChange; // the handler may replace itself
   try {
-    handler(*Owner, path, old);
+    handler(*FOwner, path, old);
   } catch (const std::exception &e) {
     ReportError(path + u": " + Utf8ToUtf16(e.what()));
   } catch (...) {
@@ -92,10 +91,10 @@ void TFolderWatch::TState::Fire(const std::u16string &path, std::int64_t old) {
 // its recorded size; a file that shrank keeps its larger recorded size, so it
 // is reported again only once it grows past it.
 void TFolderWatch::TState::CheckFiles() {
-  if (Owner == nullptr || !FOnChange)
+  if (FOwner == nullptr || !FOnChange)
     return;
   for (const auto &path : GetFileList(FDirectory, FFilter)) {
-    if (Owner == nullptr)
+    if (FOwner == nullptr)
       break; // stopped from a handler
     const std::int64_t size = FileSizeOf(path);
     const auto [entry, isNew] = FileSizes.try_emplace(path, size);
@@ -151,8 +150,8 @@ void TFolderWatch::TState::WakeUp() {
 bool TFolderWatch::TState::AwaitFolder() {
   while (!Terminated()) {
     std::u16string error;
-    const auto creation = Notifier.WatchCreation(FDirectory, error);
-    if ((FNotification = Notifier.Watch(FDirectory, error)))
+    const auto creation = FNotifier.WatchCreation(FDirectory, error);
+    if ((FNotification = FNotifier.Watch(FDirectory, error)))
       return HandOverCheck();
     if (!creation) {
       Sleep(RetryTime);
@@ -199,16 +198,16 @@ TFolderWatch::TFolderWatch(const std::u16string &FolderName, const std::u16strin
   auto &s = *FState;
   s.FDirectory = FolderName;
   s.FFilter = Filter;
-  s.Owner = this;
+  s.FOwner = this;
   // InitFileList: whatever the files hold now counts as already read.
   for (const auto &path : GetFileList(s.FDirectory, s.FFilter))
     s.FileSizes.emplace(path, FileSizeOf(path));
-  s.FNotification = s.Notifier.Watch(s.FDirectory, s.FNotificationError);
+  s.FNotification = s.FNotifier.Watch(s.FDirectory, s.FNotificationError);
 }
 
 TFolderWatch::~TFolderWatch() {
   Stop();
-  FState->Owner = nullptr;
+  FState->FOwner = nullptr;
 }
 
 void TFolderWatch::Start() { FState->Start(); }
