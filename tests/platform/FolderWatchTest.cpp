@@ -223,12 +223,13 @@ TEST_F(FolderWatchTest, StopWhileAHandOverIsPendingServesItAndReturns) {
   EXPECT_EQ(ended, 1);
 }
 
-TEST_F(FolderWatchTest, StopWhileWaitingReturnsWithinTheWaitTime) {
+// The watch waits without a timeout: Stop has to wake it.
+TEST_F(FolderWatchTest, StopWhileWaitingWakesTheWatch) {
   Start();
   mainThread->PumpFor(50ms);
   const auto start = std::chrono::steady_clock::now();
   StopFolderWatch(watch);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s); // 100 ms plus a loaded machine
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s); // at once, on a loaded machine too
   EXPECT_EQ(ended, 1);
   StopFolderWatch(watch); // none: nothing
 }
