@@ -1,6 +1,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include "Lib/uRegEx.h"
 
+#include <new>
 #include <utility>
 
 #include <pcre2.h>
@@ -30,23 +31,58 @@ std::uint32_t DefaultLimit(std::uint32_t what) {
   return value;
 }
 
-// The machine stack of JIT code, one per thread, grown on demand: the
-// library's built-in 32 KiB run out on long subjects.
-class TJitStack {
+// What a search writes, one set per thread, so that compiled patterns stay
+// read-only and can be shared: the match data (grown to the most groups
+// seen; it also keeps the interpreter's backtracking frames from one search
+// to the next), the match context with the limits of the search under way,
+// and the machine stack of JIT code, grown on demand (the library's built-in
+// 32 KiB run out on long subjects).
+class TMatchScratch {
 public:
-  TJitStack() : FStack(pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr)) {}
-  ~TJitStack() { pcre2_jit_stack_free(FStack); }
-  TJitStack(const TJitStack &) = delete;
-  TJitStack &operator=(const TJitStack &) = delete;
-  pcre2_jit_stack *Get() const { return FStack; }
+  TMatchScratch()
+      : FContext(pcre2_match_context_create(nullptr)),
+        FJitStack(pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr)) {
+    if (!FContext || !FJitStack) {
+      Free();
+      throw std::bad_alloc();
+    }
+    // The interpreter ignores it.
+    pcre2_jit_stack_assign(FContext, nullptr, FJitStack);
+  }
+  ~TMatchScratch() { Free(); }
+  TMatchScratch(const TMatchScratch &) = delete;
+  TMatchScratch &operator=(const TMatchScratch &) = delete;
+
+  pcre2_match_context *Context() const { return FContext; }
+
+  pcre2_match_data *Data(std::uint32_t pairs) {
+    if (pairs > FPairs) {
+      pcre2_match_data *grown = pcre2_match_data_create(pairs, nullptr);
+      if (!grown)
+        throw std::bad_alloc();
+      pcre2_match_data_free(FData);
+      FData = grown;
+      FPairs = pairs;
+    }
+    return FData;
+  }
 
 private:
-  pcre2_jit_stack *FStack;
+  void Free() {
+    pcre2_match_data_free(FData);
+    pcre2_match_context_free(FContext);
+    pcre2_jit_stack_free(FJitStack);
+  }
+
+  pcre2_match_context *FContext;
+  pcre2_jit_stack *FJitStack;
+  pcre2_match_data *FData = nullptr;
+  std::uint32_t FPairs = 0;
 };
 
-pcre2_jit_stack *ThreadJitStack() {
-  thread_local TJitStack stack;
-  return stack.Get();
+TMatchScratch &ThreadScratch() {
+  thread_local TMatchScratch scratch;
+  return scratch;
 }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -110,36 +146,20 @@ TRegEx::TRegEx(std::u16string_view pattern, bool jit) : FPattern(pattern) {
   std::uint32_t allOptions = 0;
   pcre2_pattern_info(FCode, PCRE2_INFO_ALLOPTIONS, &allOptions);
   FAnchored = (allOptions & PCRE2_ANCHORED) != 0;
-  FMatchData = pcre2_match_data_create_from_pattern(FCode, nullptr);
-  FContext = pcre2_match_context_create(nullptr);
-  if (!FMatchData || !FContext) {
-    pcre2_match_data_free(FMatchData);
-    pcre2_match_context_free(FContext);
-    pcre2_code_free(FCode);
-    throw std::bad_alloc();
-  }
   // Without JIT support the interpreter does the same work, only slower.
   FJit = jit && pcre2_jit_compile(FCode, PCRE2_JIT_COMPLETE) == 0;
 }
 
-TRegEx::~TRegEx() {
-  pcre2_match_context_free(FContext);
-  pcre2_match_data_free(FMatchData);
-  pcre2_code_free(FCode);
-}
+TRegEx::~TRegEx() { pcre2_code_free(FCode); }
 
 TRegEx::TRegEx(TRegEx &&other) noexcept
     : FPattern(std::move(other.FPattern)), FCode(std::exchange(other.FCode, nullptr)),
-      FMatchData(std::exchange(other.FMatchData, nullptr)),
-      FContext(std::exchange(other.FContext, nullptr)), FGroupCount(other.FGroupCount),
-      FJit(other.FJit), FAnchored(other.FAnchored) {}
+      FGroupCount(other.FGroupCount), FJit(other.FJit), FAnchored(other.FAnchored) {}
 
 TRegEx &TRegEx::operator=(TRegEx &&other) noexcept {
   if (this != &other) {
     std::swap(FPattern, other.FPattern);
     std::swap(FCode, other.FCode);
-    std::swap(FMatchData, other.FMatchData);
-    std::swap(FContext, other.FContext);
     std::swap(FGroupCount, other.FGroupCount);
     std::swap(FJit, other.FJit);
     std::swap(FAnchored, other.FAnchored);
@@ -172,14 +192,6 @@ std::size_t TRegEx::SearchWindow() const {
   return FJit ? JitWindow : InterpreterWindow;
 }
 
-int TRegEx::RunEngine(std::u16string_view subject, std::size_t start, std::size_t lastStart,
-                      std::uint32_t flags) const {
-  pcre2_set_offset_limit(FContext, lastStart);
-  if (FJit)
-    pcre2_jit_stack_assign(FContext, nullptr, ThreadJitStack());
-  return pcre2_match(FCode, Units(subject), subject.size(), start, flags, FMatchData, FContext);
-}
-
 bool TRegEx::Match(std::u16string_view subject, std::size_t start, TRegExMatch &match,
                    const TMatchOptions &options) const {
   static const std::uint32_t defaultMatchLimit = DefaultLimit(PCRE2_CONFIG_MATCHLIMIT);
@@ -187,9 +199,12 @@ bool TRegEx::Match(std::u16string_view subject, std::size_t start, TRegExMatch &
   static const std::uint32_t defaultHeapLimit = DefaultLimit(PCRE2_CONFIG_HEAPLIMIT);
   if (start > subject.size())
     return false;
-  pcre2_set_match_limit(FContext, options.MatchLimit ? options.MatchLimit : defaultMatchLimit);
-  pcre2_set_depth_limit(FContext, options.DepthLimit ? options.DepthLimit : defaultDepthLimit);
-  pcre2_set_heap_limit(FContext, options.HeapLimitKiB ? options.HeapLimitKiB : defaultHeapLimit);
+  TMatchScratch &scratch = ThreadScratch();
+  pcre2_match_context *context = scratch.Context();
+  pcre2_match_data *data = scratch.Data(static_cast<std::uint32_t>(FGroupCount) + 1);
+  pcre2_set_match_limit(context, options.MatchLimit ? options.MatchLimit : defaultMatchLimit);
+  pcre2_set_depth_limit(context, options.DepthLimit ? options.DepthLimit : defaultDepthLimit);
+  pcre2_set_heap_limit(context, options.HeapLimitKiB ? options.HeapLimitKiB : defaultHeapLimit);
   const bool timed = options.Deadline != std::chrono::steady_clock::time_point::max();
   // A search that goes on after a match: each match may have been found
   // within its first window, so the clock would never be read otherwise.
@@ -199,9 +214,11 @@ bool TRegEx::Match(std::u16string_view subject, std::size_t start, TRegExMatch &
   std::uint32_t flags = PCRE2_NOTEMPTY | (options.SubjectValid ? PCRE2_NO_UTF_CHECK : 0);
   for (std::size_t from = start;;) {
     const bool last = !timed || subject.size() - from <= window;
-    const int rc = RunEngine(subject, from, last ? PCRE2_UNSET : from + window - 1, flags);
+    pcre2_set_offset_limit(context, last ? PCRE2_UNSET : from + window - 1);
+    const int rc = pcre2_match(FCode, Units(subject), subject.size(), from, flags, data, context);
     if (rc > 0) {
-      const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(FMatchData);
+      // Taken before anything else can search on this thread.
+      const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(data);
       match.FSubject = subject;
       match.FOffsets.assign(ovector, ovector + 2 * (FGroupCount + 1));
       return true;

@@ -15,8 +15,6 @@
 // other option is ever set, so the users' patterns mean what PCRE says.
 
 struct pcre2_real_code_16;
-struct pcre2_real_match_data_16;
-struct pcre2_real_match_context_16;
 
 // A pattern the engine rejects (the empty pattern included).
 class ERegExError : public std::runtime_error {
@@ -92,8 +90,9 @@ private:
 // the engine requires of a subject.
 std::u16string ValidUtf16(std::u16string_view text);
 
-// One compiled pattern. An object is used by one thread at a time (it keeps
-// its match buffers); distinct objects may be used on distinct threads.
+// One compiled pattern. A search changes nothing in the object (the match
+// data and the limits live with the searching thread), so one pattern, such
+// as a built-in one held in a static, may serve any number of threads at once.
 class TRegEx {
 public:
   // Throws ERegExError. With jit the pattern is also compiled to machine
@@ -135,13 +134,9 @@ public:
 private:
   // Throws ERegExMatchError (DeadlinePassed) once deadline has passed.
   void ThrowIfLate(std::chrono::steady_clock::time_point deadline) const;
-  int RunEngine(std::u16string_view subject, std::size_t start, std::size_t lastStart,
-                std::uint32_t flags) const;
 
   std::u16string FPattern;
   pcre2_real_code_16 *FCode = nullptr;
-  pcre2_real_match_data_16 *FMatchData = nullptr;
-  pcre2_real_match_context_16 *FContext = nullptr;
   int FGroupCount = 0;
   bool FJit = false;
   bool FAnchored = false;

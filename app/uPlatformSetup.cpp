@@ -56,7 +56,7 @@ TPlatformSetup::TPlatformSetup(const std::u16string &settingsFolder)
   services.Windows = &FLinux->Windows;
   services.Clipboard = FClipboard.get();
   services.Appearance = FAppearance.get();
-  services.MainThread = &FMainThread->Queue();
+  services.MainThread = FMainThread->Queue();
 }
 
 TPlatformSetup::~TPlatformSetup() { platform::Services = platform::TServices(); }

@@ -6,13 +6,19 @@
 #include "platform/MainThread.h"
 
 TQtMainThread::TQtMainThread()
-    : FQueue(std::make_unique<platform::TMainThreadQueue>()),
+    : FQueue(std::make_shared<platform::TMainThreadQueue>()),
       FWakeContext(std::make_unique<QObject>()) {
-  platform::TMainThreadQueue *queue = FQueue.get();
+  // Weak: the queue holds this wake-up, and must not hold itself.
+  std::weak_ptr<platform::TMainThreadQueue> queue = FQueue;
   QObject *context = FWakeContext.get();
   FQueue->SetWakeUp([queue, context] {
     QMetaObject::invokeMethod(
-        context, [queue] { queue->ServePending(); }, Qt::QueuedConnection);
+        context,
+        [queue] {
+          if (auto alive = queue.lock())
+            alive->ServePending();
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -12,15 +12,17 @@ class TMainThreadQueue;
 class TQtMainThread {
 public:
   TQtMainThread();
-  // Releases workers still waiting; calls posted but not yet run are dropped.
+  // Closes the queue (workers still waiting are released; calls posted but
+  // not yet run are dropped) and lets go of it: a worker still running keeps
+  // it until it ends.
   ~TQtMainThread();
   TQtMainThread(const TQtMainThread &) = delete;
   TQtMainThread &operator=(const TQtMainThread &) = delete;
 
-  platform::TMainThreadQueue &Queue() { return *FQueue; }
+  const std::shared_ptr<platform::TMainThreadQueue> &Queue() const { return FQueue; }
 
 private:
-  std::unique_ptr<platform::TMainThreadQueue> FQueue;
+  std::shared_ptr<platform::TMainThreadQueue> FQueue;
   // Receives the posted calls; with it gone, calls still posted are dropped.
   std::unique_ptr<QObject> FWakeContext;
 };

@@ -146,7 +146,7 @@ struct TProgramServices {
     services.Windows = &Windows;
     services.Clipboard = &Clipboard;
     services.Appearance = &Appearance;
-    services.MainThread = &MainThread.Queue();
+    services.MainThread = MainThread.Queue();
     return services;
   }
 

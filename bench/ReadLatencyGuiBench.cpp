@@ -264,7 +264,7 @@ void RunLatency(benchmark::State &state, bool secondLife, int otherLogs) {
   TQtMainThread mainThread;
   TTimingEngines engines;
   platform::Services.ChangeNotifier = &notifier;
-  platform::Services.MainThread = &mainThread.Queue();
+  platform::Services.MainThread = mainThread.Queue();
   platform::Services.SpeechEngines = &engines;
   SapiLoadVoices();
   BuildSpeechItems();

@@ -97,13 +97,14 @@ struct TSession {
   TempFolder Folder;
   lx::TLinuxAppInfo AppInfo{FromPath(Folder.Path()), Folder.File("config"), Folder.File("home")};
   FakeLocale Locale{0x0411, 932};
-  PumpedMainThread MainThread;
+  std::shared_ptr<PumpedMainThread> MainThreadQueue = std::make_shared<PumpedMainThread>();
+  PumpedMainThread &MainThread = *MainThreadQueue;
   ScopedServices Scope{[this] {
     platform::TServices s;
     s.Windows = &Counting;
     s.AppInfo = &AppInfo;
     s.Locale = &Locale;
-    s.MainThread = &MainThread;
+    s.MainThread = MainThreadQueue;
     return s;
   }()};
 };

@@ -1,29 +1,26 @@
 #include "chat/uFolderWatchThread.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
 #include "Lib/uStrUtils.h"
+#include "Lib/uWorkerThread.h"
 #include "platform/ChangeNotification.h"
-#include "platform/MainThread.h"
 #include "platform/Platform.h"
 
-// The state the thread and the main thread share. The thread holds it by a
-// shared pointer, so that a watch stopped from inside its own handler (which
-// cannot wait for the thread, see Stop) can be freed while the thread ends
-// later on its own.
-struct TFolderWatch::TState {
-  TState(platform::IMainThread &mainThread, platform::IChangeNotifier &notifier)
-      : MainThread(mainThread), Notifier(notifier) {}
+// The watch's worker thread and the state it shares with the main thread.
+// The thread holds it too, so that a watch stopped from inside its own
+// handler (which cannot wait for the thread, see TFolderWatch::Stop) can be
+// freed while the thread ends later on its own.
+struct TFolderWatch::TState final : TWorkerThread {
+  explicit TState(platform::IChangeNotifier &notifier)
+      : TWorkerThread(TMode::Owned), FNotifier(notifier) {}
 
-  platform::IMainThread &MainThread;
-  platform::IChangeNotifier &Notifier;
+  platform::IChangeNotifier &FNotifier;
   std::u16string FDirectory;
   std::u16string FFilter;
 
@@ -39,188 +36,191 @@ struct TFolderWatch::TState {
   TFolderWatchEvent FOnChange;
   TFolderWatchErrorEvent FOnError;
   TFolderWatchEndEvent FOnTerminate;
-  TFolderWatch *Owner = nullptr; // none once the owner let go of the watch
-  int InHandOver = 0;            // hand-overs of this watch running on the main thread
+  TFolderWatch *FOwner = nullptr; // none once the owner let go of the watch
 
-  std::atomic<bool> Terminated{false};
-  std::atomic<bool> Finished{false};
-  std::mutex SleepMutex;
-  std::condition_variable SleepCv;
+protected:
+  void Execute() override;
+  void WakeUp() override;
+
+private:
+  void CheckFiles();
+  void ReportError(const std::u16string &message);
+  void Fire(const std::u16string &path, std::int64_t old);
+  bool HandOverCheck();
+  bool HandOverError(const std::u16string &message);
+  std::u16string CannotWatch(const std::u16string &reason) const;
+  bool AwaitFolder();
+  platform::TChangeWait WaitOn(platform::IChangeNotification &notification);
+
+  // The notification the thread waits on now, for WakeUp on another thread.
+  std::mutex FWaitingMutex;
+  platform::IChangeNotification *FWaiting = nullptr;
 };
 
 namespace {
 
-using TState = TFolderWatch::TState;
+// How often a missing folder is looked for when no folder above it can be
+// watched for its creation.
+constexpr auto RetryTime = std::chrono::milliseconds(100);
 
-constexpr int WaitMs = 100;
+} // namespace
 
-void ReportError(TState &s, const std::u16string &message) {
-  if (s.Owner == nullptr || !s.FOnError)
+void TFolderWatch::TState::ReportError(const std::u16string &message) {
+  if (FOwner == nullptr || !FOnError)
     return;
-  auto handler = s.FOnError;
+  auto handler = FOnError;
   try {
-    handler(*s.Owner, message);
+    handler(*FOwner, message);
   } catch (...) {
     // An error handler that fails must not end the watch either.
   }
 }
 
-void Fire(TState &s, const std::u16string &path, std::int64_t old) {
-  auto handler = s.FOnChange; // the handler may replace itself
+void TFolderWatch::TState::Fire(const std::u16string &path, std::int64_t old) {
+  auto handler = FOnChange; // the handler may replace itself
   try {
-    handler(*s.Owner, path, old);
+    handler(*FOwner, path, old);
   } catch (const std::exception &e) {
-    ReportError(s, path + u": " + Utf8ToUtf16(e.what()));
+    ReportError(path + u": " + Utf8ToUtf16(e.what()));
   } catch (...) {
-    ReportError(s, path + u": unknown error");
+    ReportError(path + u": unknown error");
   }
 }
 
 // Main thread. Reports each new file with old = 0 and each grown file with
 // its recorded size; a file that shrank keeps its larger recorded size, so it
 // is reported again only once it grows past it.
-void CheckFiles(TState &s) {
-  if (s.Owner == nullptr || !s.FOnChange)
+void TFolderWatch::TState::CheckFiles() {
+  if (FOwner == nullptr || !FOnChange)
     return;
-  for (const auto &path : GetFileList(s.FDirectory, s.FFilter)) {
-    if (s.Owner == nullptr)
+  for (const auto &path : GetFileList(FDirectory, FFilter)) {
+    if (FOwner == nullptr)
       break; // stopped from a handler
     const std::int64_t size = FileSizeOf(path);
-    const auto [entry, isNew] = s.FileSizes.try_emplace(path, size);
+    const auto [entry, isNew] = FileSizes.try_emplace(path, size);
     if (isNew) {
-      Fire(s, path, 0);
+      Fire(path, 0);
       continue;
     }
     auto &recorded = entry->second;
     if (size > recorded) {
       const std::int64_t old = recorded;
       recorded = size;
-      Fire(s, path, old);
+      Fire(path, old);
     }
   }
 }
 
-// Runs call on the main thread, counted so that Stop knows when it is
-// called from inside one of this watch's handlers.
-bool HandOver(TState &s, const std::function<void()> &call) {
-  return s.MainThread.RunAndWait([&s, &call] {
-    ++s.InHandOver;
-    try {
-      call();
-    } catch (...) {
-      --s.InHandOver;
-      throw;
+bool TFolderWatch::TState::HandOverCheck() {
+  return HandOver([this] { CheckFiles(); });
+}
+
+bool TFolderWatch::TState::HandOverError(const std::u16string &message) {
+  return HandOver([this, &message] { ReportError(message); });
+}
+
+std::u16string TFolderWatch::TState::CannotWatch(const std::u16string &reason) const {
+  return u"Cannot watch the folder \"" + FDirectory + u"\": " + reason;
+}
+
+// Waits on notification until something happens, Terminate included: the
+// notification is published before the flag is read, so a Terminate either
+// comes before and is seen here, or comes after and wakes the wait.
+platform::TChangeWait TFolderWatch::TState::WaitOn(platform::IChangeNotification &notification) {
+  {
+    std::lock_guard lock(FWaitingMutex);
+    FWaiting = &notification;
+  }
+  const auto result = Terminated() ? platform::TChangeWait::Woken : notification.Wait(-1);
+  std::lock_guard lock(FWaitingMutex);
+  FWaiting = nullptr;
+  return result;
+}
+
+void TFolderWatch::TState::WakeUp() {
+  std::lock_guard lock(FWaitingMutex);
+  if (FWaiting != nullptr)
+    FWaiting->Wake();
+}
+
+// The folder is missing: waits, without a timer, until it exists (the
+// nearest parent folder tells when the folders of its path are created),
+// then watches it and checks its files, which may have come with it. Returns
+// false when the main thread no longer serves.
+bool TFolderWatch::TState::AwaitFolder() {
+  while (!Terminated()) {
+    std::u16string error;
+    const auto creation = FNotifier.WatchCreation(FDirectory, error);
+    if ((FNotification = FNotifier.Watch(FDirectory, error)))
+      return HandOverCheck();
+    if (!creation) {
+      Sleep(RetryTime);
+      continue;
     }
-    --s.InHandOver;
-  });
+    while (WaitOn(*creation) == platform::TChangeWait::Timeout) {
+    }
+  }
+  return true;
 }
 
-bool HandOverCheck(TState &s) {
-  return HandOver(s, [&s] { CheckFiles(s); });
-}
-
-bool HandOverError(TState &s, const std::u16string &message) {
-  return HandOver(s, [&s, &message] { ReportError(s, message); });
-}
-
-std::u16string CannotWatch(const TState &s, const std::u16string &reason) {
-  return u"Cannot watch the folder \"" + s.FDirectory + u"\": " + reason;
-}
-
-// The thread's body. A folder that cannot be watched (missing, or gone while
-// watched) is reported once and tried again every WaitMs, so that a log
-// folder created later, or created again, is watched from then on. Returns
-// when asked to terminate or when the main thread no longer serves.
-void Run(TState &s) {
-  auto &notification = s.FNotification;
-  if (!notification && !HandOverError(s, CannotWatch(s, s.FNotificationError)))
+// The thread's body. It waits for changes without a timeout; a folder that
+// cannot be watched (missing, or gone while watched) is reported once and
+// watched again once it exists. Returns when asked to terminate or when the
+// main thread no longer serves.
+void TFolderWatch::TState::Execute() {
+  if (!FNotification && !HandOverError(CannotWatch(FNotificationError)))
     return;
-  while (!s.Terminated) {
-    if (!notification) {
-      std::unique_lock lock(s.SleepMutex);
-      s.SleepCv.wait_for(lock, std::chrono::milliseconds(WaitMs),
-                         [&s] { return s.Terminated.load(); });
-      lock.unlock();
-      std::u16string error;
-      if (s.Terminated || !(notification = s.Notifier.Watch(s.FDirectory, error)))
-        continue;
-      // Files may have come with the folder.
-      if (!HandOverCheck(s))
+  while (!Terminated()) {
+    if (!FNotification) {
+      if (!AwaitFolder())
         return;
       continue;
     }
-    switch (notification->Wait(WaitMs)) {
+    switch (WaitOn(*FNotification)) {
     case platform::TChangeWait::Timeout:
+    case platform::TChangeWait::Woken:
       break;
     case platform::TChangeWait::Error:
-      notification.reset();
-      if (!HandOverError(s, CannotWatch(s, u"the folder is gone")))
+      FNotification.reset();
+      if (!HandOverError(CannotWatch(u"the folder is gone")))
         return;
       break;
     case platform::TChangeWait::Signalled:
-      if (!HandOverCheck(s))
+      if (!HandOverCheck())
         return;
       break;
     }
   }
 }
 
-void Execute(std::shared_ptr<TState> s) {
-  try {
-    Run(*s);
-  } catch (...) {
-    // Nothing escapes CheckFiles; this only keeps a stray error from ending
-    // the program.
-  }
-  s->Finished = true;
-  s->MainThread.Notify();
-}
-
-} // namespace
-
 TFolderWatch::TFolderWatch(const std::u16string &FolderName, const std::u16string &Filter)
-    : FState(std::make_shared<TState>(platform::MainThread(), platform::ChangeNotifier())) {
+    : FState(std::make_shared<TState>(platform::ChangeNotifier())) {
   auto &s = *FState;
   s.FDirectory = FolderName;
   s.FFilter = Filter;
-  s.Owner = this;
+  s.FOwner = this;
   // InitFileList: whatever the files hold now counts as already read.
   for (const auto &path : GetFileList(s.FDirectory, s.FFilter))
     s.FileSizes.emplace(path, FileSizeOf(path));
-  s.FNotification = s.Notifier.Watch(s.FDirectory, s.FNotificationError);
+  s.FNotification = s.FNotifier.Watch(s.FDirectory, s.FNotificationError);
 }
 
 TFolderWatch::~TFolderWatch() {
   Stop();
-  FState->Owner = nullptr;
+  FState->FOwner = nullptr;
 }
 
-void TFolderWatch::Start() {
-  if (!FThread.joinable() && !FState->Finished && !FState->Terminated)
-    FThread = std::thread(Execute, FState);
-}
+void TFolderWatch::Start() { FState->Start(); }
 
-// The thread may be blocked in a hand-over of CheckFiles; waiting with
-// WaitServing runs that check, after which the thread sees the request and
-// ends. When Stop is called from inside one of this watch's own handlers
-// (one that stops reading), the thread is waiting for that very call to
-// return, so it is let go instead: it ends on its own right after.
+// The thread may be blocked in a hand-over of CheckFiles; waiting serves that
+// check, after which the thread sees the request and ends. When Stop is
+// called from inside one of this watch's own handlers (one that stops
+// reading), the thread is waiting for that very call to return, so it is let
+// go instead: it ends on its own right after, holding the state.
 void TFolderWatch::Stop() {
-  if (!FThread.joinable())
-    return;
   auto &s = *FState;
-  {
-    std::lock_guard lock(s.SleepMutex);
-    s.Terminated = true;
-  }
-  s.SleepCv.notify_all();
-  if (s.InHandOver > 0) {
-    s.Owner = nullptr;
-    FThread.detach();
+  if (!s.Started() || !s.TerminateAndWait())
     return;
-  }
-  s.MainThread.WaitServing([&s] { return s.Finished.load(); });
-  FThread.join();
   if (s.FOnTerminate) {
     auto handler = s.FOnTerminate;
     handler(*this);
@@ -239,7 +239,7 @@ void TFolderWatch::SetOnTerminate(TFolderWatchEndEvent handler) {
 }
 const std::u16string &TFolderWatch::Directory() const { return FState->FDirectory; }
 const std::u16string &TFolderWatch::Filter() const { return FState->FFilter; }
-bool TFolderWatch::Finished() const { return FState->Finished; }
+bool TFolderWatch::Finished() const { return FState->Finished(); }
 
 std::int64_t TFolderWatch::RecordedSize(const std::u16string &FileName) const {
   const auto found = FState->FileSizes.find(FileName);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -60,8 +59,8 @@ public:
 private:
   void Stop();
 
+  // The worker thread and what it shares with the main thread.
   std::shared_ptr<TState> FState;
-  std::thread FThread;
 };
 
 // watch := a new watch of folder and filter with the given handlers, started.

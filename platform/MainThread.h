@@ -40,9 +40,10 @@ public:
 };
 
 // The queue behind IMainThread, shared by the program and the tests. Create
-// it on the main thread; that thread is the one that serves. Destroy it only
-// after every worker that may hand over has ended (Close first releases the
-// workers still waiting).
+// it on the main thread (by make_shared); that thread is the one that serves.
+// The main thread and every worker hold it by a shared pointer: at exit the
+// program closes it (releasing the workers still waiting) and lets go, and a
+// worker that runs on finds it closed until it lets go too.
 class TMainThreadQueue final : public IMainThread {
 public:
   TMainThreadQueue();

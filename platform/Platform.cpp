@@ -24,7 +24,10 @@ IClock &Clock() { return Require(Services.Clock, "Clock"); }
 IDataProtection &DataProtection() { return Require(Services.DataProtection, "DataProtection"); }
 IHttpClient &HttpClient() { return Require(Services.HttpClient, "HttpClient"); }
 ILocale &Locale() { return Require(Services.Locale, "Locale"); }
-IMainThread &MainThread() { return Require(Services.MainThread, "MainThread"); }
+std::shared_ptr<IMainThread> MainThread() {
+  Require(Services.MainThread.get(), "MainThread");
+  return Services.MainThread;
+}
 IShell &Shell() { return Require(Services.Shell, "Shell"); }
 ISpeechEngines &SpeechEngines() { return Require(Services.SpeechEngines, "SpeechEngines"); }
 ITcpClient &TcpClient() { return Require(Services.TcpClient, "TcpClient"); }

@@ -6,6 +6,8 @@
 // service with the accessors below, which throw std::logic_error when the
 // service was never installed, so a missing installation is loud.
 
+#include <memory>
+
 namespace platform {
 
 class IAppInfo;
@@ -31,7 +33,10 @@ struct TServices {
   IDataProtection *DataProtection = nullptr;
   IHttpClient *HttpClient = nullptr;
   ILocale *Locale = nullptr;
-  IMainThread *MainThread = nullptr;
+  // Shared: a worker keeps the hand-over alive for as long as it runs, so a
+  // worker still running when the program closes the queue finds it closed,
+  // never freed.
+  std::shared_ptr<IMainThread> MainThread;
   IShell *Shell = nullptr;
   ISpeechEngines *SpeechEngines = nullptr;
   ITcpClient *TcpClient = nullptr;
@@ -50,7 +55,7 @@ IClock &Clock();
 IDataProtection &DataProtection();
 IHttpClient &HttpClient();
 ILocale &Locale();
-IMainThread &MainThread();
+std::shared_ptr<IMainThread> MainThread();
 IShell &Shell();
 ISpeechEngines &SpeechEngines();
 ITcpClient &TcpClient();

@@ -16,7 +16,7 @@ std::u16string VoiceroidShortcutOf(const std::u16string &name) {
 
 void VoiceroidWait(std::chrono::milliseconds time) {
   const auto until = std::chrono::steady_clock::now() + time;
-  platform::MainThread().WaitServing([until] { return std::chrono::steady_clock::now() >= until; });
+  platform::MainThread()->WaitServing([until] { return std::chrono::steady_clock::now() >= until; });
 }
 
 TClipboardLoan::TClipboardLoan(const std::u16string &text) : FSaved(GetClipboardText()) {

@@ -1,5 +1,8 @@
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +133,43 @@ TEST(RegExTest, InvalidSubjectIsAnErrorUntilMadeValid) {
   EXPECT_EQ(ValidUtf16(broken), u"a\uFFFDb\uFFFD");
   EXPECT_EQ(ValidUtf16(u"😀"), u"😀");
   EXPECT_TRUE(TRegEx(u"b").IsMatch(ValidUtf16(broken)));
+}
+
+// The built-in patterns are statics that any thread may search with: each
+// thread must get its own groups and its own limits. One thread keeps
+// hitting a low match limit on a runaway pattern while the others match
+// with the library's limits.
+TEST(RegExThreads, OnePatternServesManyThreadsAtOnce) {
+  for (const bool jit : {false, true}) {
+    SCOPED_TRACE(jit ? "jit" : "interpreter");
+    const TRegEx pair(u"(\\w+)=(\\d+)", jit);
+    const TRegEx runaway(u"(a+)+$", jit);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] {
+        const std::u16string key = u"key" + IntToStr(t), value = IntToStr(t * 1111);
+        const std::u16string line = u"-- " + key + u"=" + value + u" --";
+        const std::u16string hard = std::u16string(64, u'a') + u"!";
+        TMatchOptions low;
+        low.MatchLimit = 1000;
+        for (int i = 0; i < 2000; ++i) {
+          TRegExMatch match;
+          if (!pair.Match(line, 0, match) || match.Group(1) != key || match.Group(2) != value)
+            ++wrong;
+          if (t == 0) {
+            try {
+              runaway.IsMatch(hard, low);
+              ++wrong;
+            } catch (const ERegExMatchError &) {
+            }
+          } else if (!runaway.IsMatch(u"aaaa")) {
+            ++wrong;
+          }
+        }
+      });
+    for (auto &thread : threads)
+      thread.join();
+    EXPECT_EQ(wrong, 0);
+  }
 }

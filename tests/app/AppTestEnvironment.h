@@ -53,7 +53,7 @@ struct AppTestEnvironment {
 struct ReadingEnvironment : AppTestEnvironment {
   ReadingEnvironment() {
     platform::Services.ChangeNotifier = &Notifier;
-    platform::Services.MainThread = &MainThread.Queue();
+    platform::Services.MainThread = MainThread.Queue();
     SpeechEngines.HasFirst = false;
     SpeechEngines.Second.VoiceList = {{u"English", u"eSpeak NG English (en-US)"}};
     SapiLoadVoices();

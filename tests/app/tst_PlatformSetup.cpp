@@ -29,7 +29,7 @@ void TestPlatformSetup::installsAndRemovesServices() {
           static_cast<const void *>(s.ChangeNotifier), static_cast<const void *>(s.Clipboard),
           static_cast<const void *>(s.Clock), static_cast<const void *>(s.DataProtection),
           static_cast<const void *>(s.HttpClient), static_cast<const void *>(s.Locale),
-          static_cast<const void *>(s.MainThread), static_cast<const void *>(s.Shell)})
+          static_cast<const void *>(s.MainThread.get()), static_cast<const void *>(s.Shell)})
       QVERIFY(service != nullptr);
     platform::Clipboard().SetText(u"MURMELO clipboard check");
     QCOMPARE(platform::Clipboard().GetText(), std::u16string(u"MURMELO clipboard check"));
@@ -40,7 +40,7 @@ void TestPlatformSetup::installsAndRemovesServices() {
 
 void TestPlatformSetup::handOverRunsOnTheEventLoop() {
   TPlatformSetup setup;
-  platform::IMainThread &mainThread = platform::MainThread();
+  platform::IMainThread &mainThread = *platform::MainThread();
   std::atomic<bool> ranOnMain{false};
   std::atomic<int> result{-1};
   QThread *const main = QThread::currentThread();

@@ -21,16 +21,31 @@ public:
 
   platform::TChangeWait Wait(int timeoutMs) override {
     std::unique_lock lock(FShared->Mutex);
-    if (!FShared->Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [this] { return FShared->Signals != FSeen; }))
+    const auto happened = [this] { return FWoken || FShared->Signals != FSeen; };
+    if (timeoutMs < 0)
+      FShared->Changed.wait(lock, happened);
+    else if (!FShared->Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), happened))
       return platform::TChangeWait::Timeout;
+    if (FWoken) {
+      FWoken = false;
+      return platform::TChangeWait::Woken;
+    }
     FSeen = FShared->Signals;
     return platform::TChangeWait::Signalled;
+  }
+
+  void Wake() override {
+    {
+      std::lock_guard lock(FShared->Mutex);
+      FWoken = true;
+    }
+    FShared->Changed.notify_all();
   }
 
 private:
   std::shared_ptr<FakeChangeNotifier::TShared> FShared;
   std::uint64_t FSeen = 0;
+  bool FWoken = false; // guarded by FShared->Mutex
 };
 
 } // namespace
@@ -39,6 +54,11 @@ FakeChangeNotifier::FakeChangeNotifier() : FShared(std::make_shared<TShared>()) 
 
 std::unique_ptr<platform::IChangeNotification> FakeChangeNotifier::Watch(const std::u16string &,
                                                                          std::u16string &) {
+  return std::make_unique<TFakeNotification>(FShared);
+}
+
+std::unique_ptr<platform::IChangeNotification>
+FakeChangeNotifier::WatchCreation(const std::u16string &, std::u16string &) {
   return std::make_unique<TFakeNotification>(FShared);
 }
 

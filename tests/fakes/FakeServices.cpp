@@ -7,7 +7,7 @@ platform::TServices FakeServices::All() {
   services.ChangeNotifier = &ChangeNotifier;
   services.Clock = &Clock;
   services.Locale = &Locale;
-  services.MainThread = &MainThread;
+  services.MainThread = MainThreadQueue;
   services.Shell = &Shell;
   services.SpeechEngines = &SpeechEngines;
   services.TcpClient = &TcpClient;

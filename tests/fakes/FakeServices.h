@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/Platform.h"
 #include "tests/fakes/FakeAppInfo.h"
 #include "tests/fakes/FakeAppearance.h"
@@ -29,7 +31,9 @@ struct FakeServices {
   FakeChangeNotifier ChangeNotifier;
   FakeClock Clock;
   FakeLocale Locale;
-  PumpedMainThread MainThread;
+  // Shared, as the program's queue is: workers hold it while they run.
+  std::shared_ptr<PumpedMainThread> MainThreadQueue = std::make_shared<PumpedMainThread>();
+  PumpedMainThread &MainThread = *MainThreadQueue;
   FakeShell Shell;
   FakeSpeechEngines SpeechEngines;
   FakeTcpClient TcpClient;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +88,46 @@ TEST_F(ChangeNotificationTest, AFolderThatGoesAwayGivesErrorFromThenOn) {
   fs::create_directory(folder.Path() / "logs");
   Append(folder.Path() / "logs" / "chat.txt", "line\n");
   EXPECT_EQ(n->Wait(100), TChangeWait::Error);
+}
+
+// A Wake ends the Wait under way at once, and one that came before a Wait
+// is kept for it; either is taken once.
+TEST_F(ChangeNotificationTest, WakeEndsAWaitWithoutTimeout) {
+  auto n = Watch();
+  n->Wake();
+  EXPECT_EQ(n->Wait(-1), TChangeWait::Woken);
+  EXPECT_EQ(n->Wait(50), TChangeWait::Timeout);
+  std::thread waker([&] {
+    std::this_thread::sleep_for(50ms);
+    n->Wake();
+  });
+  EXPECT_EQ(n->Wait(-1), TChangeWait::Woken);
+  waker.join();
+}
+
+// A folder two levels below what exists: each step of its path is told by
+// the nearest existing parent, and nothing else there is.
+TEST_F(ChangeNotificationTest, TheCreationOfAMissingFolderIsToldByItsNearestParent) {
+  const auto target = folder.Path() / "logs" / "bob";
+  std::u16string error;
+  auto creation = notifier.WatchCreation(FromPath(target), error);
+  ASSERT_TRUE(creation) << Utf16ToUtf8(error);
+  Append(folder.Path() / "other.txt", "x");
+  fs::create_directory(folder.Path() / "other");
+  EXPECT_EQ(creation->Wait(100), TChangeWait::Timeout);
+  fs::create_directory(folder.Path() / "logs");
+  EXPECT_EQ(creation->Wait(1000), TChangeWait::Signalled);
+  EXPECT_FALSE(notifier.Watch(FromPath(target), error));
+
+  creation = notifier.WatchCreation(FromPath(target), error);
+  ASSERT_TRUE(creation) << Utf16ToUtf8(error);
+  fs::rename(folder.Path() / "other", target); // moved in
+  EXPECT_EQ(creation->Wait(1000), TChangeWait::Signalled);
+  EXPECT_TRUE(notifier.Watch(FromPath(target), error));
+
+  // The parent it waits in goes away: look again from further up.
+  auto gone = notifier.WatchCreation(FromPath(target / "deeper"), error);
+  ASSERT_TRUE(gone);
+  fs::remove(target);
+  EXPECT_EQ(gone->Wait(1000), TChangeWait::Error);
 }

@@ -30,10 +30,10 @@ void Append(const fs::path &file, const std::string &bytes) {
   std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
 }
 
-platform::TServices WatchServices(PumpedMainThread &mainThread,
+platform::TServices WatchServices(const std::shared_ptr<PumpedMainThread> &mainThread,
                                   platform::IChangeNotifier &notifier) {
   platform::TServices services;
-  services.MainThread = &mainThread;
+  services.MainThread = mainThread;
   services.ChangeNotifier = &notifier;
   return services;
 }
@@ -61,13 +61,13 @@ protected:
   }
 
   bool PumpUntilChanges(std::size_t count) {
-    return mainThread.PumpUntil([&] { return changes.size() >= count; });
+    return mainThread->PumpUntil([&] { return changes.size() >= count; });
   }
 
   fs::path File(const std::string &name) const { return folder.Path() / name; }
 
   TempFolder folder;
-  PumpedMainThread mainThread;
+  std::shared_ptr<PumpedMainThread> mainThread = std::make_shared<PumpedMainThread>();
   platform::linux_impl::TLinuxChangeNotifier notifier;
   ScopedServices services{WatchServices(mainThread, notifier)};
   std::unique_ptr<TFolderWatch> watch;
@@ -87,7 +87,7 @@ TEST_F(FolderWatchTest, TextWrittenInTwoPiecesIsReportedPieceByPiece) {
   ASSERT_TRUE(PumpUntilChanges(1));
   Append(File("chat.txt"), "lo\n");
   ASSERT_TRUE(PumpUntilChanges(2));
-  mainThread.PumpFor(200ms);
+  mainThread->PumpFor(200ms);
   EXPECT_EQ(changes, (std::vector<TChange>{{"chat.txt", 21}, {"chat.txt", 29}}));
   EXPECT_TRUE(errors.empty());
 }
@@ -97,7 +97,7 @@ TEST_F(FolderWatchTest, ATruncatedFileIsReportedOnlyOnceItGrowsPastItsRecordedSi
   Start();
   fs::resize_file(File("chat.txt"), 10);
   Append(File("chat.txt"), std::string(50, 'b')); // 60: still below 100
-  mainThread.PumpFor(300ms);
+  mainThread->PumpFor(300ms);
   EXPECT_TRUE(changes.empty());
   Append(File("chat.txt"), std::string(60, 'c')); // 120
   ASSERT_TRUE(PumpUntilChanges(1));
@@ -110,7 +110,7 @@ TEST_F(FolderWatchTest, ANewFileIsReportedFromItsStartAndOtherNamesAreIgnored) {
   Append(File("notes.log"), "not a match\n");
   Append(File("im_alice.txt"), "Alice: hi\n");
   ASSERT_TRUE(PumpUntilChanges(1));
-  mainThread.PumpFor(200ms);
+  mainThread->PumpFor(200ms);
   EXPECT_EQ(changes, (std::vector<TChange>{{"im_alice.txt", 0}}));
 
   changes.clear();
@@ -120,7 +120,7 @@ TEST_F(FolderWatchTest, ANewFileIsReportedFromItsStartAndOtherNamesAreIgnored) {
   Append(File("Chat.txt"), "letter case counts\n");
   Append(File("chat.txt"), "read\n");
   ASSERT_TRUE(PumpUntilChanges(1));
-  mainThread.PumpFor(200ms);
+  mainThread->PumpFor(200ms);
   EXPECT_EQ(changes, (std::vector<TChange>{{"chat.txt", 0}}));
 }
 
@@ -169,7 +169,7 @@ TEST_F(FolderWatchTest, AVanishedFolderIsReportedAndWatchedAgainOnceItIsBack) {
   fs::create_directory(logs);
   Start("chat.txt", logs);
   fs::remove(logs);
-  ASSERT_TRUE(mainThread.PumpUntil([&] { return !errors.empty(); }));
+  ASSERT_TRUE(mainThread->PumpUntil([&] { return !errors.empty(); }));
   EXPECT_NE(errors[0].find("logs"), std::string::npos);
   fs::create_directory(logs);
   Append(logs / "chat.txt", "back\n");
@@ -181,11 +181,29 @@ TEST_F(FolderWatchTest, AVanishedFolderIsReportedAndWatchedAgainOnceItIsBack) {
 TEST_F(FolderWatchTest, AFolderMissingAtStartIsReportedAndWatchedOnceItExists) {
   const auto logs = folder.Path() / "later";
   Start("*.txt", logs);
-  ASSERT_TRUE(mainThread.PumpUntil([&] { return !errors.empty(); }));
+  ASSERT_TRUE(mainThread->PumpUntil([&] { return !errors.empty(); }));
   fs::create_directory(logs);
   Append(logs / "chat.txt", "first words\n");
   ASSERT_TRUE(PumpUntilChanges(1));
   EXPECT_EQ(changes[0], (TChange{"chat.txt", 0}));
+}
+
+// The viewer creates an avatar's log folder, and its parents, only at the
+// first chat: every step of the path is waited for, without a timer.
+TEST_F(FolderWatchTest, AFolderMissingSeveralLevelsDeepIsWatchedOnceItsPathExists) {
+  const auto logs = folder.Path() / "viewer" / "bob_resident";
+  Start("chat.txt", logs);
+  ASSERT_TRUE(mainThread->PumpUntil([&] { return !errors.empty(); }));
+  fs::create_directory(folder.Path() / "viewer");
+  mainThread->PumpFor(50ms);
+  fs::create_directory(logs);
+  mainThread->PumpFor(50ms);
+  Append(logs / "chat.txt", "Bob: hi\n");
+  ASSERT_TRUE(PumpUntilChanges(1));
+  Append(logs / "chat.txt", "Bob: still here\n");
+  ASSERT_TRUE(PumpUntilChanges(2));
+  EXPECT_EQ(changes, (std::vector<TChange>{{"chat.txt", 0}, {"chat.txt", 8}}));
+  EXPECT_EQ(errors.size(), 1u);
 }
 
 // The thread is blocked handing over its file check while Stop waits for it:
@@ -194,9 +212,9 @@ TEST_F(FolderWatchTest, StopWhileAHandOverIsPendingServesItAndReturns) {
   Start();
   Append(File("chat.txt"), "last words\n");
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (mainThread.PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+  while (mainThread->PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(mainThread.PendingCount(), 1u);
+  ASSERT_EQ(mainThread->PendingCount(), 1u);
   const auto start = std::chrono::steady_clock::now();
   StopFolderWatch(watch);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -205,12 +223,13 @@ TEST_F(FolderWatchTest, StopWhileAHandOverIsPendingServesItAndReturns) {
   EXPECT_EQ(ended, 1);
 }
 
-TEST_F(FolderWatchTest, StopWhileWaitingReturnsWithinTheWaitTime) {
+// The watch waits without a timeout: Stop has to wake it.
+TEST_F(FolderWatchTest, StopWhileWaitingWakesTheWatch) {
   Start();
-  mainThread.PumpFor(50ms);
+  mainThread->PumpFor(50ms);
   const auto start = std::chrono::steady_clock::now();
   StopFolderWatch(watch);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s); // 100 ms plus a loaded machine
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s); // at once, on a loaded machine too
   EXPECT_EQ(ended, 1);
   StopFolderWatch(watch); // none: nothing
 }
@@ -224,15 +243,15 @@ TEST_F(FolderWatchTest, StopFromInsideTheHandlerDoesNotDeadlock) {
   Append(File("b.txt"), "two\n");
   ASSERT_TRUE(PumpUntilChanges(1));
   EXPECT_EQ(watch, nullptr);
-  mainThread.PumpFor(300ms); // the thread ends on its own
+  mainThread->PumpFor(300ms); // the thread ends on its own
   EXPECT_EQ(changes.size(), 1u);
 }
 
 TEST_F(FolderWatchTest, StopFromInsideTheErrorHandlerDoesNotDeadlock) {
   onError = [&] { StopFolderWatch(watch); };
   Start("chat.txt", folder.Path() / "missing");
-  ASSERT_TRUE(mainThread.PumpUntil([&] { return !errors.empty(); }));
+  ASSERT_TRUE(mainThread->PumpUntil([&] { return !errors.empty(); }));
   EXPECT_EQ(watch, nullptr);
-  mainThread.PumpFor(300ms);
+  mainThread->PumpFor(300ms);
   EXPECT_EQ(errors.size(), 1u);
 }

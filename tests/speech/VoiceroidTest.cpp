@@ -76,13 +76,14 @@ protected:
   FakeWindows windows;
   FakeAppInfo appInfo;
   FakeShell shell;
-  PumpedMainThread mainThread;
+  std::shared_ptr<PumpedMainThread> mainThreadQueue = std::make_shared<PumpedMainThread>();
+  PumpedMainThread &mainThread = *mainThreadQueue;
   ScopedServices services{[this] {
     platform::TServices s;
     s.Windows = &windows;
     s.AppInfo = &appInfo;
     s.Shell = &shell;
-    s.MainThread = &mainThread;
+    s.MainThread = mainThreadQueue;
     return s;
   }()};
 };

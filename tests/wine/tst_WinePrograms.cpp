@@ -34,7 +34,7 @@ struct Session {
   explicit Session(const TWineTestEnvironment &wine) : Wine(wine.HelperSetup()) {
     platform::Services.Windows = &Windows;
     platform::Services.Shell = &Shell;
-    platform::Services.MainThread = &MainThread.Queue();
+    platform::Services.MainThread = MainThread.Queue();
     platform::Services.ChangeNotifier = &Notifier;
     Env.SpeechEngines.HasFirst = false;
     Env.SpeechEngines.Second.VoiceList = {{u"English", u"eSpeak NG English (en-US)"}};
