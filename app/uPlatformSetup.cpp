@@ -3,6 +3,7 @@
 #include "app/uPortalAppearance.h"
 #include "app/uQtClipboard.h"
 #include "app/uQtMainThread.h"
+#include "llm/uOllamaThreads.h"
 #include "platform/MainThread.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxAppInfo.h"
@@ -59,4 +60,12 @@ TPlatformSetup::TPlatformSetup(const std::u16string &settingsFolder)
   services.MainThread = FMainThread->Queue();
 }
 
-TPlatformSetup::~TPlatformSetup() { platform::Services = platform::TServices(); }
+// The language-model runs still going end first, without waiting for the
+// server: their transfers are aborted, the closed queue releases a run that
+// waits in a hand-over, and they are gone before the HTTP service is.
+TPlatformSetup::~TPlatformSetup() {
+  AbortOllamaThreads();
+  FMainThread.reset();
+  WaitForOllamaThreads(std::chrono::seconds(2));
+  platform::Services = platform::TServices();
+}

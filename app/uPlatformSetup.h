@@ -11,6 +11,7 @@ class TQtMainThread;
 // platform::Services for the life of this object, taken out again after.
 // Create it on the main thread after the QApplication (the desktop services
 // need Qt's event loop and session bus) and before any module's start work.
+// Its end aborts the language-model requests still going.
 class TPlatformSetup {
 public:
   // A settings folder given (absolute) replaces the usual program folder.

@@ -8,9 +8,11 @@
 #include <QtTest>
 
 #include "app/uPlatformSetup.h"
+#include "llm/uOllamaThreads.h"
 #include "platform/Clipboard.h"
 #include "platform/MainThread.h"
 #include "platform/Platform.h"
+#include "tests/fakes/OllamaStandIn.h"
 
 class TestPlatformSetup : public QObject {
   Q_OBJECT
@@ -18,6 +20,7 @@ class TestPlatformSetup : public QObject {
 private Q_SLOTS:
   void installsAndRemovesServices();
   void handOverRunsOnTheEventLoop();
+  void endAbortsTheLanguageModelRuns();
 };
 
 void TestPlatformSetup::installsAndRemovesServices() {
@@ -52,6 +55,27 @@ void TestPlatformSetup::handOverRunsOnTheEventLoop() {
   worker.join();
   QCOMPARE(result.load(), 1);
   QVERIFY(ranOnMain);
+}
+
+// Closing the program while a request waits for a server that never answers
+// ends the request at once: the run is gone with the services, and reports
+// nothing (no error box at exit).
+void TestPlatformSetup::endAbortsTheLanguageModelRuns() {
+  TOllamaStandIn server;
+  server.Hang();
+  SetOllamaPort(server.Port());
+  std::weak_ptr<TOllamaThread> run;
+  bool reported = false;
+  {
+    TPlatformSetup setup;
+    run = TOllamaThreadModelList::Create(
+        u"127.0.0.1", [&](const auto &) { reported = true; },
+        [&](const auto &) { reported = true; });
+    QVERIFY(server.WaitForRequests(1, std::chrono::seconds(5)));
+  }
+  SetOllamaPort(OllamaDefaultPort);
+  QVERIFY(run.expired());
+  QVERIFY(!reported);
 }
 
 QTEST_MAIN(TestPlatformSetup)
