@@ -97,6 +97,16 @@ TOllamaDone UnloadModel(TOllamaRequest &request, const std::u16string &host,
   return ParseUnloadResponse(reply.Body);
 }
 
+TOllamaAnswer SendGenerate(TOllamaRequest &request, const std::u16string &host,
+                           const std::u16string &model, const std::u16string &prompt,
+                           std::int32_t numCtx) {
+  const TOllamaReply reply =
+      Post(request, host, u"generate", BuildGenerateRequest(model, prompt, numCtx));
+  if (reply.Code != OllamaSuccess)
+    return {reply.Code, {}, 0};
+  return ParseGenerateResponse(reply.Body);
+}
+
 TOllamaAnswer SendChat(TOllamaRequest &request, const std::u16string &host,
                        const std::u16string &model, const std::u16string &systemPrompt,
                        const std::u16string &promptTemplate, const TStringListChat &history,

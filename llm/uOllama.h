@@ -65,6 +65,10 @@ TOllamaDone LoadModel(TOllamaRequest &request, const std::u16string &host,
 // Unloads the model (Done: the server says it unloaded it).
 TOllamaDone UnloadModel(TOllamaRequest &request, const std::u16string &host,
                         const std::u16string &model);
+// A one-shot generation of prompt (the template already filled).
+TOllamaAnswer SendGenerate(TOllamaRequest &request, const std::u16string &host,
+                           const std::u16string &model, const std::u16string &prompt,
+                           std::int32_t numCtx);
 // The answer to the last question of history (see BuildChatRequest).
 TOllamaAnswer SendChat(TOllamaRequest &request, const std::u16string &host,
                        const std::u16string &model, const std::u16string &systemPrompt,

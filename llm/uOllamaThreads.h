@@ -79,6 +79,65 @@ private:
   const TOllamaThreadError FOllamaThreadError;
 };
 
+// One one-shot generation: a line the user typed, put into a prompt.
+class TOllamaThreadGenerate final : public TOllamaThread {
+public:
+  // Sends APrompt with its "###" replaced by AInput; the answer goes to
+  // AOllamaThreadEnd, a failure to AOllamaThreadError.
+  static std::shared_ptr<TOllamaThreadGenerate>
+  Create(const std::u16string &AHost, const std::u16string &AModel, const std::u16string &APrompt,
+         const std::u16string &AInput, TOllamaThreadEnd AOllamaThreadEnd,
+         TOllamaThreadError AOllamaThreadError, std::int32_t ANumCtx);
+
+protected:
+  void Execute() override;
+
+private:
+  TOllamaThreadGenerate(std::u16string host, std::u16string model, std::u16string prompt,
+                        std::u16string input, TOllamaThreadEnd onEnd, TOllamaThreadError onError,
+                        std::int32_t numCtx);
+
+  const std::u16string FOllamaHost, FOllamaModel;
+  const std::u16string FPrompt, FInput;
+  const std::int32_t FOllamaNumCtx;
+  const TOllamaThreadEnd FOllamaThreadEnd;
+  const TOllamaThreadError FOllamaThreadError;
+};
+
+// The translation of the chat while reading aloud runs. Loads the model,
+// then pass after pass asks its owner for the conversation (AOllamaThreadStart),
+// sends it to the chat endpoint and hands the answer over, pausing ASleep
+// milliseconds after each pass (Wake ends a pause early: new text waits);
+// once terminated it unloads the model and ends. A request under way when
+// it is terminated is completed and its answer still handed over. A failed
+// load ends the run after reporting it; a failed pass only that pass.
+class TOllamaThreadChatQueue final : public TOllamaThread {
+public:
+  static std::shared_ptr<TOllamaThreadChatQueue>
+  Create(const std::u16string &AHost, const std::u16string &AModel,
+         const std::u16string &ASystemPrompt, const std::u16string &APrompt,
+         TOllamaThreadStart AOllamaThreadStart, TOllamaThreadEnd AOllamaThreadEnd,
+         TOllamaThreadError AOllamaThreadError, std::int32_t ANumCtx, std::int32_t ASleep);
+
+protected:
+  void Execute() override;
+
+private:
+  TOllamaThreadChatQueue(std::u16string host, std::u16string model, std::u16string systemPrompt,
+                         std::u16string prompt, TOllamaThreadStart onStart, TOllamaThreadEnd onEnd,
+                         TOllamaThreadError onError, std::int32_t numCtx, std::int32_t sleep);
+  // The passes, until terminated or the owner no longer answers.
+  void Passes(TOllamaRequest &request);
+
+  const std::u16string FOllamaHost, FOllamaModel;
+  const std::u16string FOllamaSystemPrompt, FOllamaPrompt;
+  const std::int32_t FOllamaNumCtx;
+  const std::int32_t FOllamaSleep;
+  const TOllamaThreadStart FOllamaThreadStart;
+  const TOllamaThreadEnd FOllamaThreadEnd;
+  const TOllamaThreadError FOllamaThreadError;
+};
+
 // Ends every run still going (the program closes): their transfers are
 // aborted, a chat-queue run ends without unloading, nothing more is
 // reported. Main thread.

@@ -42,6 +42,7 @@ struct TOllamaStandIn::TBehaviour {
   std::optional<std::string> Fixed;
   std::size_t AnswerBytes = 0;
   bool Hang = false;
+  std::string HangWhen;
   std::function<void(const TRequest &)> OnRequest;
   const TJson Tags = Fixture("tags.json");
   const TJson Generate = Fixture("generate.json");
@@ -103,6 +104,11 @@ void TOllamaStandIn::AnswerWith(std::string body) {
   FBehaviour->Fixed = std::move(body);
 }
 
+void TOllamaStandIn::AnswerNormally() {
+  std::lock_guard lock(FMutex);
+  FBehaviour->Fixed.reset();
+}
+
 void TOllamaStandIn::SetAnswerBytes(std::size_t bytes) {
   std::lock_guard lock(FMutex);
   FBehaviour->AnswerBytes = bytes;
@@ -111,6 +117,20 @@ void TOllamaStandIn::SetAnswerBytes(std::size_t bytes) {
 void TOllamaStandIn::Hang() {
   std::lock_guard lock(FMutex);
   FBehaviour->Hang = true;
+}
+
+void TOllamaStandIn::HangWhen(std::string text) {
+  std::lock_guard lock(FMutex);
+  FBehaviour->HangWhen = std::move(text);
+}
+
+void TOllamaStandIn::Release() {
+  {
+    std::lock_guard lock(FMutex);
+    FBehaviour->Hang = false;
+    FBehaviour->HangWhen.clear();
+  }
+  FChanged.notify_all();
 }
 
 void TOllamaStandIn::SetOnRequest(std::function<void(const TRequest &)> onRequest) {
@@ -158,7 +178,11 @@ bool TOllamaStandIn::Intercept(const std::string &method, const std::string &pat
   if (onRequest)
     onRequest(request);
   std::unique_lock lock(FMutex);
-  FChanged.wait(lock, [&] { return FStopping || !FBehaviour->Hang; });
+  FChanged.wait(lock, [&] {
+    const std::string &when = FBehaviour->HangWhen;
+    const bool held = FBehaviour->Hang || (!when.empty() && body.find(when) != std::string::npos);
+    return FStopping || !held;
+  });
   FChanged.wait_for(lock, FBehaviour->Delay, [&] { return FStopping; });
   if (FStopping) {
     status = 503;

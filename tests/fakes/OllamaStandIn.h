@@ -49,10 +49,17 @@ public:
   void FailOnce(int status = 500);
   // Answers every request with status 200 and this body, whatever it asked.
   void AnswerWith(std::string body);
+  // Answers as the real server again.
+  void AnswerNormally();
   // Pads every generated text with blanks to this many bytes.
   void SetAnswerBytes(std::size_t bytes);
-  // Takes every request and never answers it (until destroyed).
+  // Takes every request and never answers it (until destroyed or released).
   void Hang();
+  // Holds back the requests whose body holds text until Release, answering
+  // the others: a slow model load, or answers out of order.
+  void HangWhen(std::string text);
+  // Answers the requests held and holds no more.
+  void Release();
   // Called with every request as it arrives, on the server's thread.
   void SetOnRequest(std::function<void(const TRequest &)> onRequest);
 
