@@ -52,7 +52,7 @@ void TReadAloud::sbStartClick() {
 }
 
 void TReadAloud::StartReading() {
-  FView.ClearTranslations();
+  FTranslation.Clear();
   const auto error = TestSpeechDevice(Setup.SpeechIndex, Setup.SpeechVolume, Setup.SpeechRate);
   if (!error.empty()) {
     FView.ShowText(error);
@@ -75,6 +75,7 @@ void TReadAloud::StartReading() {
   FReading = true;
   FView.SetStartButton(true);
   FView.SetButtonEnabled(TToolButton::sbTool, false);
+  FTranslation.StartChatQueue();
 }
 
 // The log is a file, or a folder and a pattern such as "*.txt".
@@ -94,6 +95,7 @@ void TReadAloud::StopReading() {
   FReading = false;
   FView.SetStartButton(false);
   FView.SetButtonEnabled(TToolButton::sbTool, true);
+  FTranslation.StopChatQueue();
 }
 
 void TReadAloud::FolderWatchChange(TFolderWatch &sender, const std::u16string &fileName,
@@ -107,7 +109,10 @@ void TReadAloud::FolderWatchChange(TFolderWatch &sender, const std::u16string &f
   if (text.empty())
     return;
   FView.ShowText(text);
-  Speak(text);
+  if (Setup.OllamaisUse)
+    FTranslation.Queue(text);
+  else
+    Speak(text);
 }
 
 void TReadAloud::ShowErrorOnce(const std::u16string &message) {
@@ -191,11 +196,15 @@ void TReadAloud::Memo1KeyUp(const std::u16string &line) {
   Guarded([this, &line] {
     const auto text = ApplyDictionary(HandleDictionaryCommand(line));
     ReportSkippedRules();
-    Speak(text);
+    if (Setup.OllamaisUse)
+      FTranslation.Generate(text);
+    else
+      Speak(text);
   });
 }
 
 void TReadAloud::FormDestroy() {
+  FTranslation.Close();
   StopFolderWatch(FFolderWatch);
   if (FReading)
     Guarded([] { StopSpeechDevice(Setup.SpeechIndex, Setup.SpAutoClose); });

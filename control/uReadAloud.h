@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "control/uChatTranslation.h"
 #include "control/uReadAloudView.h"
 
 class TFolderWatch;
@@ -24,6 +25,7 @@ public:
   TReadAloud &operator=(const TReadAloud &) = delete;
 
   bool Reading() const { return FReading; }
+  TChatTranslation &Translation() { return FTranslation; }
 
   // The window's events.
   void sbStartClick();
@@ -62,6 +64,10 @@ private:
   void Guarded(const std::function<void()> &step);
 
   IReadAloudView &FView;
+  // With translation on, chat texts and typed lines go here instead of
+  // being spoken at once.
+  TChatTranslation FTranslation{
+      FView, [this](const std::u16string &text) { Guarded([&] { Speak(text); }); }};
   bool FReading = false;
   std::unique_ptr<TFolderWatch> FFolderWatch;
   std::set<std::u16string> FShownErrors;

@@ -42,7 +42,7 @@ struct TOllamaStandIn::TBehaviour {
   std::optional<std::string> Fixed;
   std::size_t AnswerBytes = 0;
   bool Hang = false;
-  std::string HangWhen;
+  std::vector<std::string> HangWhen;
   std::function<void(const TRequest &)> OnRequest;
   const TJson Tags = Fixture("tags.json");
   const TJson Generate = Fixture("generate.json");
@@ -121,14 +121,16 @@ void TOllamaStandIn::Hang() {
 
 void TOllamaStandIn::HangWhen(std::string text) {
   std::lock_guard lock(FMutex);
-  FBehaviour->HangWhen = std::move(text);
+  FBehaviour->HangWhen.push_back(std::move(text));
 }
 
-void TOllamaStandIn::Release() {
+void TOllamaStandIn::Release(const std::string &text) {
   {
     std::lock_guard lock(FMutex);
-    FBehaviour->Hang = false;
-    FBehaviour->HangWhen.clear();
+    if (text.empty())
+      FBehaviour->Hang = false;
+    std::erase_if(FBehaviour->HangWhen,
+                  [&](const std::string &when) { return text.empty() || when == text; });
   }
   FChanged.notify_all();
 }
@@ -179,8 +181,10 @@ bool TOllamaStandIn::Intercept(const std::string &method, const std::string &pat
     onRequest(request);
   std::unique_lock lock(FMutex);
   FChanged.wait(lock, [&] {
-    const std::string &when = FBehaviour->HangWhen;
-    const bool held = FBehaviour->Hang || (!when.empty() && body.find(when) != std::string::npos);
+    const auto &when = FBehaviour->HangWhen;
+    const bool held = FBehaviour->Hang || std::any_of(when.begin(), when.end(), [&](const auto &t) {
+                        return body.find(t) != std::string::npos;
+                      });
     return FStopping || !held;
   });
   FChanged.wait_for(lock, FBehaviour->Delay, [&] { return FStopping; });

@@ -55,11 +55,12 @@ public:
   void SetAnswerBytes(std::size_t bytes);
   // Takes every request and never answers it (until destroyed or released).
   void Hang();
-  // Holds back the requests whose body holds text until Release, answering
-  // the others: a slow model load, or answers out of order.
+  // Holds back the requests whose body holds text until it is released,
+  // answering the others: a slow model load, or answers out of order.
   void HangWhen(std::string text);
-  // Answers the requests held and holds no more.
-  void Release();
+  // Answers the requests held for text (for any reason when text is empty)
+  // and holds those no more.
+  void Release(const std::string &text = {});
   // Called with every request as it arrives, on the server's thread.
   void SetOnRequest(std::function<void(const TRequest &)> onRequest);
 
