@@ -32,6 +32,8 @@ public:
   // On top of other windows exactly when Setup.StayOnTop is set.
   void ApplyStayOnTop();
   void UpdateSkipButton() { FReadAloud.UpdateSkipButton(); }
+  // The behaviour behind the window, for the benchmarks.
+  TReadAloud &ReadAloud() { return FReadAloud; }
   // Shows the named icon of the current icon list on a toolbar button; the
   // button keeps the name, so a theme switch shows the same icon.
   void SetButtonIcon(QToolButton *button, const QString &name);

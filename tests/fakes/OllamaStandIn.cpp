@@ -43,7 +43,7 @@ struct TOllamaStandIn::TBehaviour {
   std::size_t AnswerBytes = 0;
   bool Hang = false;
   std::vector<std::string> HangWhen;
-  std::function<void(const TRequest &)> OnRequest;
+  std::function<void(const TRequest &)> OnRequest, OnAnswered;
   const TJson Tags = Fixture("tags.json");
   const TJson Generate = Fixture("generate.json");
   const TJson Load = Fixture("load.json");
@@ -140,6 +140,11 @@ void TOllamaStandIn::SetOnRequest(std::function<void(const TRequest &)> onReques
   FBehaviour->OnRequest = std::move(onRequest);
 }
 
+void TOllamaStandIn::SetOnAnswered(std::function<void(const TRequest &)> onAnswered) {
+  std::lock_guard lock(FMutex);
+  FBehaviour->OnAnswered = std::move(onAnswered);
+}
+
 std::vector<TOllamaStandIn::TRequest> TOllamaStandIn::Requests() const {
   std::lock_guard lock(FMutex);
   return FRequests;
@@ -227,6 +232,16 @@ void TOllamaStandIn::Route() {
   };
   FServer->Get(".*", serve);
   FServer->Post(".*", serve);
+  // The server logs a request after it has sent the answer.
+  FServer->set_logger([this](const httplib::Request &in, const httplib::Response &) {
+    std::function<void(const TRequest &)> onAnswered;
+    {
+      std::lock_guard lock(FMutex);
+      onAnswered = FBehaviour->OnAnswered;
+    }
+    if (onAnswered)
+      onAnswered({in.method, in.path, in.get_header_value("Content-Type"), in.body});
+  });
 }
 
 TJson TOllamaStandIn::Tags() const {

@@ -63,6 +63,8 @@ public:
   void Release(const std::string &text = {});
   // Called with every request as it arrives, on the server's thread.
   void SetOnRequest(std::function<void(const TRequest &)> onRequest);
+  // Called with every request once its answer has been sent.
+  void SetOnAnswered(std::function<void(const TRequest &)> onAnswered);
 
   std::vector<TRequest> Requests() const;
   std::size_t RequestCount() const;
