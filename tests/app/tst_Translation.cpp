@@ -16,21 +16,6 @@
 #include "tests/app/AppTestEnvironment.h"
 #include "tests/fakes/OllamaStandIn.h"
 
-namespace {
-
-void Append(const std::filesystem::path &file, const std::string &bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
-}
-
-QStringList ToQStringList(const std::vector<std::u16string> &texts) {
-  QStringList list;
-  for (const auto &text : texts)
-    list << QString::fromStdU16String(text);
-  return list;
-}
-
-} // namespace
-
 class TestTranslation : public QObject {
   Q_OBJECT
 
@@ -45,7 +30,7 @@ void TestTranslation::chatAndTypedLinesAreTranslatedShownAndSpokenInOrder() {
   TOllamaStandIn server;
   SetOllamaPort(server.Port());
   const auto chat = env.Folder.Path() / "chat.txt";
-  Append(chat, "[2026/12/11 9:59] said before Start\n");
+  std::ofstream(chat) << "[2026/12/11 9:59] said before Start\n";
   std::ofstream(ToPath(env.AppInfo.ProgramFolder()) / "Setup.ini")
       << "[TextChat]\nUse=1\nTargetFile=" << chat.string()
       << "\n[Ollama]\nisUse=1\nHost=127.0.0.1\n";
@@ -64,20 +49,19 @@ void TestTranslation::chatAndTypedLinesAreTranslatedShownAndSpokenInOrder() {
 
     // Each line is shown at once; the translations follow in order.
     for (const char *line : {"hello there", "good night", "see you"}) {
-      Append(chat, std::string("[2026/12/11 10:00] ") + line + "\n");
+      std::ofstream(chat, std::ios::app) << "[2026/12/11 10:00] " << line << "\n";
       QTRY_COMPARE(memo1->toPlainText(), QString::fromUtf8(line));
     }
-    const QStringList translated{QStringLiteral("[HELLO THERE]"), QStringLiteral("[GOOD NIGHT]"),
-                                 QStringLiteral("[SEE YOU]")};
-    QTRY_COMPARE(ToQStringList(said), translated);
-    QCOMPARE(memoT->toPlainText(), translated.join(QLatin1Char('\n')));
+    const std::vector<std::u16string> translated{u"[HELLO THERE]", u"[GOOD NIGHT]", u"[SEE YOU]"};
+    QTRY_VERIFY(said == translated);
+    QCOMPARE(memoT->toPlainText(), QStringLiteral("[HELLO THERE]\n[GOOD NIGHT]\n[SEE YOU]"));
 
     // A typed line goes to the model as a prompt; its answer follows.
     memo1->setFocus();
     QTest::keyClicks(memo1, QStringLiteral("how are you"));
     QTest::keyClick(memo1, Qt::Key_Return);
-    QTRY_COMPARE(ToQStringList(said).size(), 4);
-    QCOMPARE(ToQStringList(said).last(), QStringLiteral("[HOW ARE YOU]"));
+    QTRY_COMPARE(said.size(), std::size_t{4});
+    QVERIFY(said.back() == u"[HOW ARE YOU]");
     QVERIFY(memoT->toPlainText().endsWith(QStringLiteral("\n[HOW ARE YOU]")));
 
     start->click();

@@ -47,6 +47,20 @@ protected:
     return services;
   }
 
+  // A run against a stand-in of its own, set up by misbehave: the run
+  // start makes is served until it ends, its events are in FEvents; returns
+  // how many requests the stand-in saw.
+  std::size_t RunAgainst(const std::function<void(TOllamaStandIn &)> &misbehave,
+                         const std::function<std::shared_ptr<TOllamaThread>()> &start) {
+    TOllamaStandIn server;
+    SetOllamaPort(server.Port());
+    misbehave(server);
+    FEvents.clear();
+    FStarts = 0;
+    Finish(start());
+    return server.RequestCount();
+  }
+
   // Serves the run's reports until it has ended.
   void Finish(const std::shared_ptr<TOllamaThread> &thread) {
     ASSERT_TRUE(FMainThread->PumpUntil([&] { return thread->Finished(); }, 10s));
@@ -132,13 +146,10 @@ TEST_F(OllamaThreadsTest, ModelListReportsTheNamesOrOneError) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    TOllamaStandIn server;
-    SetOllamaPort(server.Port());
-    c.Server(server);
-    FEvents.clear();
-    Finish(TOllamaThreadModelList::Create(Host, OnList(), OnError()));
+    EXPECT_EQ(RunAgainst(c.Server,
+                         [&] { return TOllamaThreadModelList::Create(Host, OnList(), OnError()); }),
+              c.Requests);
     EXPECT_EQ(FEvents, c.Expected);
-    EXPECT_EQ(server.RequestCount(), c.Requests);
   }
 }
 
@@ -207,13 +218,8 @@ TEST_F(OllamaThreadsTest, GenerateReportsTheAnswerOrOneError) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    TOllamaStandIn server;
-    SetOllamaPort(server.Port());
-    c.Server(server);
-    FEvents.clear();
-    Finish(Generate(u"hi there", c.Model));
+    EXPECT_EQ(RunAgainst(c.Server, [&] { return Generate(u"hi there", c.Model); }), c.Requests);
     EXPECT_EQ(FEvents, c.Expected);
-    EXPECT_EQ(server.RequestCount(), c.Requests);
   }
 }
 
@@ -276,14 +282,8 @@ TEST_F(OllamaThreadsTest, ChatQueueEndsWhenTheLoadFails) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
-    TOllamaStandIn server;
-    SetOllamaPort(server.Port());
-    c.Server(server);
-    FEvents.clear();
-    FStarts = 0;
-    Finish(ChatQueue(c.Model));
+    EXPECT_EQ(RunAgainst(c.Server, [&] { return ChatQueue(c.Model); }), c.Requests);
     EXPECT_EQ(FEvents, Events{"error " + c.Error});
-    EXPECT_EQ(server.RequestCount(), c.Requests);
     EXPECT_EQ(FStarts, 0);
   }
   TClosedPort closed;
