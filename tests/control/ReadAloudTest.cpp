@@ -282,6 +282,22 @@ TEST_F(ReadAloudTest, SetupButtonClosesTheDeviceAroundTheDialog) {
   EXPECT_TRUE(View.Memo1.empty());
 }
 
+// Confirmed settings apply to the running program at once: a time signal
+// switched on is armed, one switched off is heard no more; Cancel leaves
+// the timer as it was.
+TEST_F(ReadAloudTest, ConfirmedSettingsRearmTheTimeSignal) {
+  Fakes.Clock.Set(10, 15, 0);
+  View.DuringDialog = [] { ::Setup.TimeSignal = 30; };
+  Controller.sbToolClick();
+  EXPECT_FALSE(View.TimerDelay.has_value()); // cancelled
+  View.ConfirmDialog = true;
+  Controller.sbToolClick();
+  EXPECT_EQ(View.TimerDelay, 900500);
+  View.DuringDialog = [] { ::Setup.TimeSignal = 0; };
+  Controller.sbToolClick();
+  EXPECT_FALSE(View.TimerDelay.has_value());
+}
+
 TEST_F(ReadAloudTest, ClosingClosesTheSpeechProgramOnlyWhileReading) {
   ChooseBouyomi();
   ::Setup.SpAutoClose = true;
