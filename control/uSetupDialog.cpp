@@ -322,10 +322,10 @@ void TSetupDialog::btOllamaHostConnectClick() {
     return;
   }
   FLastModel.clear();
-  StartModelListFetch();
+  StartModelListFetch(true);
 }
 
-void TSetupDialog::StartModelListFetch() {
+void TSetupDialog::StartModelListFetch(bool asked) {
   FView.SetEnabled(btOllamaHostConnect, false);
   FView.SetItems(cbOllamaModel, {});
   FView.SetBusy(true);
@@ -334,9 +334,9 @@ void TSetupDialog::StartModelListFetch() {
            if (fetch == FNewestFetch)
              OnOllamaModelListEnd(names);
          }),
-         FGuard([this, fetch](const std::u16string &text) {
+         FGuard([this, fetch, asked](const std::u16string &text) {
            if (fetch == FNewestFetch)
-             OnOllamaModelListError(text);
+             OnOllamaModelListError(text, asked);
          }));
 }
 
@@ -350,9 +350,12 @@ void TSetupDialog::OnOllamaModelListEnd(const std::vector<std::u16string> &names
   }
 }
 
-void TSetupDialog::OnOllamaModelListError(const std::u16string &text) {
+// Every opening asks the server for its models; one that cannot be reached
+// is reported there only while translation is switched on, so that a
+// program without a language-model server opens its settings quietly.
+void TSetupDialog::OnOllamaModelListError(const std::u16string &text, bool asked) {
   EndFetch();
-  if (!text.empty())
+  if (!text.empty() && (asked || Checked(tsOllamaTranslate)))
     FView.ShowErrorBox(text);
 }
 

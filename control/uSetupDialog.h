@@ -70,9 +70,10 @@ private:
   void ShowSettings();
   void WriteSettings();
   void RefreshAvatarList();
-  void StartModelListFetch();
+  // asked: the user pressed Connect (its failure is always shown).
+  void StartModelListFetch(bool asked = false);
   void OnOllamaModelListEnd(const std::vector<std::u16string> &names);
-  void OnOllamaModelListError(const std::u16string &text);
+  void OnOllamaModelListError(const std::u16string &text, bool asked);
   void EndFetch();
   bool Checked(TSetupControl control) const { return FView.Checked(control); }
 

@@ -342,6 +342,7 @@ void TestSetupDialog::connectTwiceListsEachModelOnce() {
 void TestSetupDialog::hostsAndServerErrors() {
   TClosedPort closed;
   SetOllamaPort(closed.Port());
+  Setup.OllamaisUse = true;
   QString error;
   ExpectErrorBox(error); // the opening's fetch finds no server
   Open([&] {

@@ -269,6 +269,20 @@ TEST_F(SetupDialogTest, ConnectTwiceListsEachModelOnce) {
 }
 
 TEST_F(SetupDialogTest, FetchErrorsAndHosts) {
+  // No server, translation off: the opening says nothing of it.
+  Open([&] {
+    Fetches[0].Error(u"Couldn't connect to Ollama. ");
+    EXPECT_TRUE(View.ErrorBoxes.empty());
+    EXPECT_FALSE(View.Busy);
+    EXPECT_TRUE(View.At(btOllamaHostConnect).Enabled);
+    // Asked for, the failure is shown.
+    Dialog.btOllamaHostConnectClick();
+    Fetches[1].Error(u"Couldn't connect to Ollama. ");
+    EXPECT_EQ(View.ErrorBoxes, Texts{u"Couldn't connect to Ollama. "});
+  });
+  View.ErrorBoxes.clear();
+  Fetches.clear();
+  ::Setup.OllamaisUse = true;
   Open([&] {
     Fetches[0].Error(u"Couldn't connect to Ollama. ");
     EXPECT_EQ(View.ErrorBoxes, Texts{u"Couldn't connect to Ollama. "});
