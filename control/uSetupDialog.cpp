@@ -82,9 +82,10 @@ bool TSetupDialog::Execute() {
   FDSetup = Setup;
   ShowSettings();
   const bool confirmed = FView.ShowModal();
-  // A fetch of the closed dialog neither fills its list nor shows its error;
-  // the next opening fetches anew.
+  // A fetch of the closed dialog neither fills its list nor shows its error,
+  // and the indicator stops; the next opening fetches anew.
   ++FNewestFetch;
+  EndFetch();
   if (confirmed)
     WriteSettings();
   return confirmed;
@@ -184,9 +185,11 @@ void TSetupDialog::WriteSettings() {
   s.OllamaHost = FView.Text(edOllamaHost);
   const int model = FView.ItemIndex(cbOllamaModel);
   const TTexts models = FView.Items(cbOllamaModel);
+  // No model chosen (no server answered, or not yet): the one the dialog
+  // opened with stays, so a server that is down costs no setting.
   s.OllamaModel = model >= 0 && static_cast<std::size_t>(model) < models.size()
                       ? models[static_cast<std::size_t>(model)]
-                      : std::u16string();
+                      : FDSetup.OllamaModel;
   s.OllamaLanguage = FView.ItemIndex(cbOllamaTargetLanguage);
 
   ValidateSetup(ini);

@@ -232,12 +232,20 @@ TEST_F(SetupDialogTest, ModelSelectionAfterFetchAndConnect) {
     EXPECT_EQ(View.Chosen(cbOllamaModel), u"phi3");
   });
 
-  // No models, or no answer yet: OK stores no model.
+  // No models, no answer yet, or no server: OK keeps the stored model.
+  Open([&] { EXPECT_EQ(View.ItemIndex(cbOllamaModel), -1); }, true);
+  EXPECT_EQ(::Setup.OllamaModel, u"not-installed");
   Open([&] { Fetches.back().End({}); }, true);
-  EXPECT_EQ(::Setup.OllamaModel, u"");
-  ::Setup.OllamaModel = u"phi3";
-  Open({}, true);
-  EXPECT_EQ(::Setup.OllamaModel, u"");
+  EXPECT_EQ(::Setup.OllamaModel, u"not-installed");
+  Open(
+      [&] {
+        Dialog.btOllamaHostConnectClick();
+        Fetches.back().Error(u"Couldn't connect to Ollama. ");
+      },
+      true);
+  EXPECT_EQ(::Setup.OllamaModel, u"not-installed");
+  Open([&] { Fetches.back().End({u"phi3"}); }, true);
+  EXPECT_EQ(::Setup.OllamaModel, u"phi3");
 }
 
 // Only the newest fetch fills the list: Connect pressed twice lists every
@@ -263,7 +271,12 @@ TEST_F(SetupDialogTest, ConnectTwiceListsEachModelOnce) {
     Fetches[4].End({u"new"});
     EXPECT_EQ(View.Items(cbOllamaModel), Texts{u"new"});
   });
-  // A fetch of a closed dialog reports nothing: no box after it is gone.
+  // A fetch of a closed dialog reports nothing: no box after it is gone,
+  // and nothing turns meanwhile.
+  EXPECT_FALSE(View.Busy);
+  ::Setup.OllamaisUse = true;
+  Open([&] { Dialog.btOllamaHostConnectClick(); });
+  EXPECT_FALSE(View.Busy);
   Fetches.back().Error(u"Couldn't connect to Ollama. ");
   EXPECT_TRUE(View.ErrorBoxes.empty());
 }
