@@ -72,7 +72,7 @@ protected:
   void ChooseBouyomi() {
     SpeechItems.push_back({u"BouyomiChan", TSpeechType::stBouyomi, 0, true});
     ::Setup.SpeechIndex = static_cast<std::int32_t>(SpeechItems.size()) - 1;
-    Fakes.Windows.Windows = {{7, BouyomiClass, BouyomiCaption}};
+    Fakes.Windows.Windows = {{7, BouyomiClass, BouyomiCaption, 0, {}}};
   }
 
   FakeServices Fakes;
