@@ -5,6 +5,7 @@
 
 #include "app/uCommandLine.h"
 #include "app/uFrmMain.h"
+#include "app/uFrmSetup.h"
 #include "app/uPlatformSetup.h"
 #include "app/uQtText.h"
 #include "app/uVCLTheme.h"
@@ -58,6 +59,8 @@ int main(int argc, char *argv[]) {
   StartModules();
   ApplyStyle(LightStyleName(), nullptr);
   TFrmMain FrmMain;
+  // The settings dialog, made once over the main window (FrmSetup).
+  TFrmSetup SetupDialog(&FrmMain);
   FrmMain.show();
   if (commandLine.QuitAfterStart)
     QTimer::singleShot(0, &FrmMain, [&FrmMain] {

@@ -10,6 +10,7 @@
 
 #include "Lib/uVTUtils.Win.h"
 #include "app/uFrmMain.h"
+#include "app/uFrmSetup.h"
 #include "app/uQtText.h"
 
 namespace {
@@ -111,8 +112,10 @@ void TFrmMain::AppendTranslation(const std::u16string &text) {
 }
 
 bool TFrmMain::ExecuteSettingsDialog() {
-  // There is no settings dialog yet: nothing is shown, nothing confirmed.
-  return false;
+  // Not on top meanwhile, so the dialog is never behind the window; the
+  // controller puts it back as set.
+  SetStayOnTop(false);
+  return FrmSetup != nullptr && FrmSetup->Execute();
 }
 
 void TFrmMain::ShowErrorBox(const std::u16string &text) {

@@ -105,6 +105,42 @@ void TModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
   }
   case PE_FrameFocusRect:
     return;
+  case PE_IndicatorRadioButton:
+  case PE_IndicatorCheckBox: {
+    // Chosen: filled with the accent colour, the mark in the colour on it,
+    // so that a choice reads at a glance in both styles.
+    const bool on = option->state & (State_On | State_NoChange);
+    const bool enabled = option->state & State_Enabled;
+    const bool radio = element == PE_IndicatorRadioButton;
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor accent = enabled ? c.Highlight : c.DisabledText;
+    painter->setPen(QPen(on ? accent : (enabled ? c.Text : c.DisabledText), 1));
+    painter->setBrush(on ? accent : c.Base);
+    if (radio)
+      painter->drawEllipse(box);
+    else
+      painter->drawPath(Rounded(box, 3));
+    if (on) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(c.HighlightedText);
+      if (radio) {
+        const qreal dot = box.width() * 0.4;
+        painter->drawEllipse(box.center(), dot / 2, dot / 2);
+      } else {
+        QPainterPath tick;
+        tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+        tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
+        tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.3);
+        painter->setPen(QPen(c.HighlightedText, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(tick);
+      }
+    }
+    painter->restore();
+    return;
+  }
   default:
     QProxyStyle::drawPrimitive(element, option, painter, widget);
   }

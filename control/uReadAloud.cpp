@@ -161,12 +161,16 @@ void TReadAloud::sbToolClick() {
   FView.SetButtonEnabled(TToolButton::sbTool, false);
   FView.ProcessPendingPaints();
   // The device is closed and opened again around the dialog, so a changed
-  // device, output or program takes effect (also after Cancel). A new time
-  // signal interval takes effect when the timer fires next.
+  // device, output or program takes effect (also after Cancel).
   Guarded([] { StopSpeechDevice(Setup.SpeechIndex, Setup.SpAutoClose); });
   Guarded([this] {
-    if (FView.ExecuteSettingsDialog())
-      FView.ClearText();
+    if (!FView.ExecuteSettingsDialog())
+      return;
+    FView.ClearText();
+    // A new time signal interval takes effect at once; one switched off is
+    // heard no more.
+    FView.DisarmTimeSignal();
+    ScheduleTimeSignal();
   });
   FView.SetStayOnTop(Setup.StayOnTop);
   OpenSpeechDevice();

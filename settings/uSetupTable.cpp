@@ -84,8 +84,10 @@ constexpr std::array kSettings{
     Integer(u"Ollama", u"TargetLanguage", &TIdSetup::OllamaLanguage, 0),
     Integer(u"Ollama", u"NumCtx", &TIdSetup::OllamaNumCtx, 2048, {}, ReadOnlyKey),
     // The chosen device's own values (LoadDeviceVolumeRate and the others).
-    Integer(u"", u"DeviceVolume", &TIdSetup::SpeechVolume, 100, {}, VoiceSection),
-    Integer(u"", u"DeviceRate", &TIdSetup::SpeechRate, 0, {}, VoiceSection),
+    // Their ranges are the voice's own: the settings dialog offers them,
+    // validation does not enforce them (step 0).
+    Integer(u"", u"DeviceVolume", &TIdSetup::SpeechVolume, 100, Clamped(0, 100, 0), VoiceSection),
+    Integer(u"", u"DeviceRate", &TIdSetup::SpeechRate, 0, Clamped(-10, 10, 0), VoiceSection),
     Boolean(u"", u"AutoStart", &TIdSetup::SpAutoStart, false, ProgramSection),
     Boolean(u"", u"AutoClose", &TIdSetup::SpAutoClose, false, ProgramSection),
     // Built from the target language by every validation.

@@ -72,7 +72,7 @@ protected:
   void ChooseBouyomi() {
     SpeechItems.push_back({u"BouyomiChan", TSpeechType::stBouyomi, 0, true});
     ::Setup.SpeechIndex = static_cast<std::int32_t>(SpeechItems.size()) - 1;
-    Fakes.Windows.Windows = {{7, BouyomiClass, BouyomiCaption}};
+    Fakes.Windows.Windows = {{7, BouyomiClass, BouyomiCaption, 0, {}}};
   }
 
   FakeServices Fakes;
@@ -280,6 +280,22 @@ TEST_F(ReadAloudTest, SetupButtonClosesTheDeviceAroundTheDialog) {
   View.ConfirmDialog = true;
   Controller.sbToolClick();
   EXPECT_TRUE(View.Memo1.empty());
+}
+
+// Confirmed settings apply to the running program at once: a time signal
+// switched on is armed, one switched off is heard no more; Cancel leaves
+// the timer as it was.
+TEST_F(ReadAloudTest, ConfirmedSettingsRearmTheTimeSignal) {
+  Fakes.Clock.Set(10, 15, 0);
+  View.DuringDialog = [] { ::Setup.TimeSignal = 30; };
+  Controller.sbToolClick();
+  EXPECT_FALSE(View.TimerDelay.has_value()); // cancelled
+  View.ConfirmDialog = true;
+  Controller.sbToolClick();
+  EXPECT_EQ(View.TimerDelay, 900500);
+  View.DuringDialog = [] { ::Setup.TimeSignal = 0; };
+  Controller.sbToolClick();
+  EXPECT_FALSE(View.TimerDelay.has_value());
 }
 
 TEST_F(ReadAloudTest, ClosingClosesTheSpeechProgramOnlyWhileReading) {
