@@ -31,8 +31,8 @@ using TOllamaThreadStart = std::function<void(std::u16string &AText)>;
 using TOllamaThreadEnd = std::function<void(const std::u16string &AText, std::int32_t AEvalCount)>;
 
 // What the three runs share: the abort of their transfers and the reports
-// to the main thread. Every run is known to the program's list of live runs
-// (AbortOllamaThreads) until it has ended.
+// to the main thread. Every run is in the program's list of live runs
+// (AbortOllamaThreads) until its worker is freed.
 class TOllamaThread : public TWorkerThread {
 public:
   ~TOllamaThread() override;
@@ -48,9 +48,9 @@ protected:
   static void Launch(const std::shared_ptr<TOllamaThread> &thread);
   // A request object whose transfers Abort ends.
   TOllamaRequest NewRequest() const;
-  // Runs report on the main thread and waits for it, unless the run was
-  // aborted (checked there, so nothing runs once Abort has returned on the
-  // main thread). False when it did not run.
+  // Runs report on the main thread, the worker waiting, unless the run was
+  // aborted (checked there too, so nothing runs once Abort has returned on
+  // the main thread). False when report did not run.
   bool Report(const std::function<void()> &report);
   void ReportError(const TOllamaThreadError &onError, std::int32_t code);
 
